@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with the default preset and runs
+# every test (unit, Qt offscreen, fault tests, and the real program under Xvfb).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/setup.sh
+cmake --preset default
+cmake --build --preset default -j "$(nproc)"
+ctest --preset default

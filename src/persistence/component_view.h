@@ -1,0 +1,80 @@
+// The keeper's view of a form: an owner that lists its components in creation
+// order, and one abstract class per kind of control the keeper recognises.
+// A toolkit implements these over its own widgets (the Qt layer in
+// src/controls, or the in-memory form the tests use); the keeper never sees
+// anything else of a form. Strings are UTF-8 throughout.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace formkeeper {
+
+// Something a form owns. Its name is unique within the owner.
+class Component {
+ public:
+  virtual ~Component() = default;
+  virtual std::string Name() const = 0;
+};
+
+// The form: the components it owns, in the order in which they were created.
+class ComponentOwner {
+ public:
+  virtual ~ComponentOwner() = default;
+  virtual int ComponentCount() const = 0;
+  // 0 <= index < ComponentCount(); never null.
+  virtual Component* Components(int index) const = 0;
+};
+
+// An edit box. Text() is the whole text of the box.
+class EditView : public Component {
+ public:
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+};
+
+// A control with a list of item texts and one selected position.
+// SetItems replaces all items; what happens to the selection depends on the
+// kind (see the subclasses). ItemIndex() is -1 when nothing is selected.
+class ItemListView : public Component {
+ public:
+  virtual std::vector<std::string> Items() const = 0;
+  virtual void SetItems(const std::vector<std::string>& items) = 0;
+  virtual int ItemIndex() const = 0;
+  virtual void SetItemIndex(int index) = 0;
+};
+
+// A list box. SetItems leaves nothing selected. SetItemIndex with the current
+// value does nothing; any other value is handed to the control unchanged (a
+// position beyond the items selects nothing).
+class ListBoxView : public ItemListView {};
+
+// A combo box with an edit part. SetItems leaves nothing selected but keeps
+// the text shown in the edit part; SetItemIndex with the current value does
+// nothing (so -1 right after SetItems keeps that text), a valid position
+// shows that item.
+class ComboBoxView : public ItemListView {};
+
+// A radio group: the items are the buttons' captions. SetItems keeps the
+// selected position, lowered to the last button when fewer remain (-1 when
+// none remain). SetItemIndex clamps into -1..count-1.
+class RadioGroupView : public ItemListView {};
+
+// A check box. SetChecked with a state that differs from the current one
+// raises the box's click event exactly as a user's click does; with the
+// current state it does nothing.
+class CheckBoxView : public Component {
+ public:
+  virtual bool Checked() const = 0;
+  virtual void SetChecked(bool checked) = 0;
+};
+
+// A page control. ActivePageIndex() counts all pages and is -1 when no page
+// is active; SetActivePageIndex outside 0..pages-1 leaves no page active.
+class PageControlView : public Component {
+ public:
+  virtual int ActivePageIndex() const = 0;
+  virtual void SetActivePageIndex(int index) = 0;
+};
+
+}  // namespace formkeeper
