@@ -67,12 +67,14 @@ const std::string& DefaultCodePage();
 // EF BB BF is UTF-8, decoded strictly (any invalid sequence makes the whole
 // text empty); FF FE is UTF-16LE, FE FF UTF-16BE (a final odd byte is
 // ignored). Without a mark the bytes are decoded from code_page, invalid
-// bytes becoming U+FFFD. Never throws on content.
+// bytes becoming U+FFFD (an unknown code page reads as UTF-8). Never throws
+// on content.
 std::string DecodeStateText(std::string_view bytes, const std::string& code_page);
 
 // Text (UTF-8) to the bytes of a state file in code_page, characters the code
 // page lacks written as their closest equivalent or "?" (iconv //TRANSLIT).
-// A byte-order mark EF BB BF is written first only when code_page is UTF-8.
+// A byte-order mark EF BB BF is written first only when code_page is UTF-8;
+// an unknown code page writes UTF-8 with that mark, which reads back anywhere.
 std::string EncodeStateText(std::string_view text, const std::string& code_page);
 
 // Cuts text into lines: a line ends at CR, LF or CR LF; a final line without

@@ -1,0 +1,197 @@
+// Tests of the state file's bytes: byte-order marks, the code page in which
+// a file without a mark is read and in which files are written (through
+// iconv, with transliteration), and the choice of the default code page.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "state_file.h"
+
+namespace formkeeper {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += "0123456789ABCDEF"[c >> 4];
+    out += "0123456789ABCDEF"[c & 15];
+    out += ' ';
+  }
+  return out;
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+const std::string kEAcute = "\xC3\xA9";
+const std::string kEuro = "\xE2\x82\xAC";
+const std::string kZhong = "\xE4\xB8\xAD";     // a Chinese character
+const std::string kGrin = "\xF0\x9F\x98\x80";  // beyond the 16-bit range
+
+struct DecodeCase {
+  const char* what;
+  std::string bytes;
+  std::string code_page;
+  std::string text;
+};
+
+TEST(StateFileCodecTest, DecodeStateText) {
+  const std::vector<DecodeCase> cases = {
+      // The UTF-8 mark: strict, whatever the code page.
+      {"utf8 mark", kBom + "A=" + kEAcute + "\r\n", "ISO-8859-1", "A=" + kEAcute + "\r\n"},
+      {"utf8 mark only", kBom, "UTF-8", ""},
+      {"utf8 stray byte", kBom + "A=1\r\nB=\xFF\r\n", "UTF-8", ""},
+      {"utf8 cut off", kBom + "A=\xE2\x82", "UTF-8", ""},
+      {"utf8 overlong", kBom + "A=\xC0\x80", "UTF-8", ""},
+      {"utf8 surrogate", kBom + "A=\xED\xA0\x80", "UTF-8", ""},
+      {"utf8 beyond 10FFFF", kBom + "A=\xF4\x90\x80\x80", "UTF-8", ""},
+      {"utf8 invalid after NUL", kBom + "A=1\0\xFF"s, "UTF-8", ""},
+      // UTF-16 marks, a final odd byte ignored.
+      {"utf16le",
+       "\xFF\xFE"
+       "A\0=\0\xE9\0"s,
+       "UTF-8", "A=" + kEAcute},
+      {"utf16le odd byte",
+       "\xFF\xFE"
+       "A\0=\0"
+       "1"s,
+       "UTF-8", "A="},
+      {"utf16le pair",
+       "\xFF\xFE"
+       "\x3D\xD8\x00\xDE"s,
+       "UTF-8", kGrin},
+      {"utf16le lone surrogate",
+       "\xFF\xFE"
+       "a\0\x00\xD8"
+       "b\0"s,
+       "UTF-8", "a" + kReplacement + "b"},
+      {"utf16be",
+       "\xFE\xFF"
+       "\0A\0=\x20\xAC"s,
+       "UTF-8", "A=" + kEuro},
+      {"utf16be odd byte",
+       "\xFE\xFF"
+       "\0A\0"s,
+       "UTF-8", "A"},
+      {"utf16 mark only", "\xFF\xFE", "UTF-8", ""},
+      // No mark: the code page, bad bytes becoming U+FFFD.
+      {"utf8 code page", "A=" + kEAcute, "UTF-8", "A=" + kEAcute},
+      {"utf8 code page bad byte", "A=\xE9!", "UTF-8", "A=" + kReplacement + "!"},
+      {"utf8 code page beyond 10FFFF", "\xF4\x90\x80\x80", "UTF-8",
+       kReplacement + kReplacement + kReplacement + kReplacement},
+      {"latin1", "A=\xE9\x80", "ISO-8859-1", "A=" + kEAcute + "\xC2\x80"},
+      {"cp1252", "A=\xE9\x80", "CP1252", "A=" + kEAcute + kEuro},
+      {"cp1252 undefined byte", "A=\x81", "CP1252", "A=" + kReplacement},
+      {"gb18030", "A=\xD6\xD0\x94\x39\xFC\x36", "GB18030", "A=" + kZhong + kGrin},
+      {"gb18030 cut off", "A=\x81", "GB18030", "A=" + kReplacement},
+      {"partial utf8 mark",
+       "\xEF\xBB"
+       "A",
+       "CP1252",
+       "\xC3\xAF\xC2\xBB"
+       "A"},
+      {"empty", "", "UTF-8", ""},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + Hex(c.bytes) + "in " + c.code_page);
+    const std::string text = DecodeStateText(c.bytes, c.code_page);
+    EXPECT_EQ(text, c.text) << Hex(text);
+  }
+}
+
+struct EncodeCase {
+  std::string text;
+  std::string code_page;
+  std::string bytes;
+};
+
+TEST(StateFileCodecTest, EncodeStateText) {
+  const std::vector<EncodeCase> cases = {
+      {"A=" + kEAcute + kZhong, "UTF-8", kBom + "A=" + kEAcute + kZhong},  // mark only for UTF-8
+      {"", "UTF-8", kBom},
+      {"A=" + kEAcute, "ISO-8859-1", "A=\xE9"},
+      {"A=" + kEuro, "CP1252", "A=\x80"},
+      {"A=" + kZhong, "CP1252", "A=?"},  // nothing close: the default character
+      {"A=" + kEuro, "ASCII", "A=EUR"},  // the closest equivalent
+      {"A=" + kZhong + kGrin, "GB18030", "A=\xD6\xD0\x94\x39\xFC\x36"},
+      {"A=\xFF"
+       "b",
+       "CP1252", "A=?b"},  // not UTF-8 in memory: one "?" per bad byte
+  };
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(Hex(c.text) + "to " + c.code_page);
+    const std::string bytes = EncodeStateText(c.text, c.code_page);
+    EXPECT_EQ(bytes, c.bytes) << Hex(bytes);
+  }
+}
+
+// A letter without its accent needs a UTF-8 LC_CTYPE (under plain C iconv
+// knows no closer equivalent than "?").
+TEST(StateFileCodecTest, EncodeDropsAccentsUnderUtf8Locale) {
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  const std::string bytes = EncodeStateText("A=" + kEAcute + "t" + kEAcute, "ASCII");
+  std::setlocale(LC_CTYPE, saved.c_str());
+  EXPECT_EQ(bytes, "A=ete");
+}
+
+// What a file written in each code page reads back as, and that its lines
+// are cut only after decoding (a CR in UTF-16 is two bytes).
+TEST(StateFileCodecTest, EntriesRoundTripThroughEachCodePage) {
+  struct Case {
+    std::string code_page;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8", kEAcute + kZhong + kGrin},   {"ISO-8859-1", kEAcute}, {"CP1252", kEAcute + kEuro},
+      {"GB18030", kEAcute + kZhong + kGrin}, {"UTF-16LE", "plain"},  // no mark written: read back
+                                                                     // only as the same code page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    EntryList list;
+    list.Append("EDIT1=" + c.text);
+    list.Append("EDIT2=\"a;b\"");
+    EntryList back;
+    back.LoadFromBytes(list.ToBytes(c.code_page), c.code_page);
+    EXPECT_EQ(back.Lines(), list.Lines());
+  }
+
+  EntryList utf16;
+  utf16.LoadFromBytes(
+      "\xFF\xFE"
+      "A\0=\0"
+      "1\0\r\0\n\0"
+      "B\0\r\0"
+      "C\0\0\0D\0"s,
+      "UTF-8");
+  EXPECT_EQ(utf16.Lines(), (std::vector<std::string>{"A=1", "B", "C"}));  // NUL ends the text
+}
+
+// The default code page comes from the environment, once per process; each
+// case runs in a fresh copy of this program.
+TEST(StateFileCodecTest, DefaultCodePageFollowsLocaleEnvironment) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"C", "UTF-8"},  // plain C reports ASCII, which would lose characters
+      {"POSIX", "UTF-8"},
+      {"C.UTF-8", "UTF-8"},
+      {"xx_NOWHERE.bogus", "UTF-8"},  // no such locale
+  };
+  for (const auto& [lc_all, expected] : cases) {
+    SCOPED_TRACE(lc_all);
+    EXPECT_EXIT(
+        {
+          setenv("LC_ALL", lc_all, 1);
+          std::exit(DefaultCodePage() == expected ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
+}  // namespace
+}  // namespace formkeeper

@@ -1,0 +1,393 @@
+// Tests of the state file on disk: file names, the bytes a save writes, the
+// errors of load and save with their exact texts, the advisory lock between
+// instances, and, when run as root, real faults (read-only folder and file,
+// unreadable file, full disk). Every failure must leave the previous file
+// byte for byte and no temporary file in the folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "state_file.h"
+
+namespace formkeeper {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  ASSERT_TRUE(out) << path;
+}
+
+EntryList ListOf(const Lines& lines) {
+  EntryList list;
+  for (const std::string& line : lines) list.Append(line);
+  return list;
+}
+
+// Runs fn and returns the message of the exception E it must throw.
+template <typename E, typename Fn>
+std::string MessageOf(Fn fn) {
+  try {
+    fn();
+  } catch (const E& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return std::string("wrong exception: ") + e.what();
+  }
+  return "no exception";
+}
+
+// A fresh folder per test, removed afterwards whatever its modes.
+class StateFileIoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/state_file_io.XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr) << std::strerror(errno);
+    dir_ = templ;
+    path_ = dir_ + "/WXYZ.TXT";
+  }
+  void TearDown() override {
+    chmod(dir_.c_str(), 0700);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // The names in the folder, so a leftover temporary file shows.
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir_;
+  std::string path_;
+};
+
+// ---------------------------------------------------------------------------
+// Names.
+
+TEST_F(StateFileIoTest, ExpandFileNameResolvesAgainstCurrentFolder) {
+  const std::string cwd = fs::current_path().string();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"WXYZ.TXT", cwd + "/WXYZ.TXT"},
+      {"./WXYZ.TXT", cwd + "/WXYZ.TXT"},
+      {"a/./b/.", cwd + "/a/b"},
+      {"../a", cwd + "/../a"},  // ".." is kept: a link may stand before it
+      {"/x/./y//z", "/x/y/z"},
+      {"/", "/"},
+  };
+  for (const auto& [fn, full] : cases) {
+    SCOPED_TRACE(fn);
+    EXPECT_EQ(ExpandFileName(fn), full);
+  }
+}
+
+TEST_F(StateFileIoTest, FileExistsOnlyForRegularFiles) {
+  WriteBytes(path_, "A=1\r\n");
+  ASSERT_EQ(symlink(path_.c_str(), (dir_ + "/link").c_str()), 0);
+  ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0700), 0);
+  EXPECT_TRUE(FileExists(path_));
+  EXPECT_TRUE(FileExists(dir_ + "/link"));
+  EXPECT_FALSE(FileExists(dir_ + "/folder"));
+  EXPECT_FALSE(FileExists(dir_ + "/missing"));
+
+  DeleteStateFile(path_);
+  EXPECT_FALSE(FileExists(path_));
+  DeleteStateFile(path_);             // missing: no error
+  DeleteStateFile(dir_ + "/folder");  // not deletable as a file: no error
+  EXPECT_TRUE(fs::is_directory(dir_ + "/folder"));
+}
+
+// ---------------------------------------------------------------------------
+// Saving and loading.
+
+TEST_F(StateFileIoTest, SaveWritesCrLfAfterEveryLineAndMarkOnlyForUtf8) {
+  const EntryList list = ListOf({"A=1", "B=\xC3\xA9", "C="});
+  list.SaveToFile(path_, "UTF-8");
+  EXPECT_EQ(ReadBytes(path_), kBom + "A=1\r\nB=\xC3\xA9\r\nC=\r\n");
+  list.SaveToFile(path_, "ISO-8859-1");
+  EXPECT_EQ(ReadBytes(path_), "A=1\r\nB=\xE9\r\nC=\r\n");
+
+  // The tests run under the C locale, whose default code page is UTF-8.
+  list.SaveToFile(path_);
+  EXPECT_EQ(ReadBytes(path_), kBom + "A=1\r\nB=\xC3\xA9\r\nC=\r\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
+}
+
+TEST_F(StateFileIoTest, SaveTwiceIsByteIdenticalAndLoadsBack) {
+  const EntryList list = ListOf({"EDIT1=\"Hello, world\"", "LISTBOX1=;-1", "EDIT2=a=b"});
+  list.SaveToFile(path_);
+  const std::string first = ReadBytes(path_);
+  list.SaveToFile(path_);
+  EXPECT_EQ(ReadBytes(path_), first);
+
+  EntryList back = ListOf({"STALE=1"});
+  back.LoadFromFile(path_);
+  EXPECT_EQ(back.Lines(), list.Lines());
+  EXPECT_EQ(back.Value("edit2"), "a=b");
+}
+
+// A file another tool wrote in UTF-16 reads correctly; the next save
+// rewrites it in the default code page.
+TEST_F(StateFileIoTest, ForeignUtf16FileIsRewrittenInDefaultCodePage) {
+  WriteBytes(path_, std::string("\xFF\xFE"
+                                "A\0=\0\xE9\0\n\0",
+                                10));
+  EntryList list;
+  list.LoadFromFile(path_);
+  EXPECT_EQ(list.Lines(), Lines{"A=\xC3\xA9"});
+  list.SaveToFile(path_);
+  EXPECT_EQ(ReadBytes(path_), kBom + "A=\xC3\xA9\r\n");
+}
+
+TEST_F(StateFileIoTest, RelativeNameUsesCurrentFolderAndFullPathInErrors) {
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir_);
+  const std::string message =
+      MessageOf<FileOpenError>([] { EntryList().LoadFromFile("WXYZ.TXT"); });
+  ListOf({"A=1"}).SaveToFile("./WXYZ.TXT");
+  fs::current_path(saved);
+
+  EXPECT_EQ(message, "Cannot open file \"" + path_ + "\". No such file or directory");
+  EXPECT_EQ(ReadBytes(path_), kBom + "A=1\r\n");
+}
+
+TEST_F(StateFileIoTest, LoadErrorsNameTheFileAndKeepTheList) {
+  ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0700), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {dir_ + "/missing", "Cannot open file \"" + dir_ + "/missing\". No such file or directory"},
+      {dir_ + "/folder", "Cannot open file \"" + dir_ + "/folder\". Is a directory"},
+      {dir_ + "/missing/x",
+       "Cannot open file \"" + dir_ + "/missing/x\". No such file or directory"},
+  };
+  for (const auto& [fn, text] : cases) {
+    SCOPED_TRACE(fn);
+    EntryList list = ListOf({"KEEP=1"});
+    EXPECT_EQ(MessageOf<FileOpenError>([&] { list.LoadFromFile(fn); }), text);
+    EXPECT_EQ(list.Lines(), Lines{"KEEP=1"});
+  }
+}
+
+TEST_F(StateFileIoTest, SaveErrorsNameTheFileAndLeaveNothingBehind) {
+  ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0700), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {dir_ + "/folder", "Cannot create file \"" + dir_ + "/folder\". Is a directory"},
+      {dir_ + "/missing/x",
+       "Cannot create file \"" + dir_ + "/missing/x\". No such file or directory"},
+  };
+  for (const auto& [fn, text] : cases) {
+    SCOPED_TRACE(fn);
+    EXPECT_EQ(MessageOf<FileCreateError>([&] { ListOf({"A=1"}).SaveToFile(fn); }), text);
+  }
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"folder"});
+  EXPECT_TRUE(fs::is_empty(dir_ + "/folder"));
+}
+
+TEST_F(StateFileIoTest, SaveKeepsPermissionBitsOfExistingFile) {
+  for (mode_t mode : {0600, 0640, 0604}) {
+    SCOPED_TRACE(mode);
+    WriteBytes(path_, "OLD=1\r\n");
+    ASSERT_EQ(chmod(path_.c_str(), mode), 0);
+    ListOf({"NEW=1"}).SaveToFile(path_);
+    struct stat st {};
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(ReadBytes(path_), kBom + "NEW=1\r\n");
+  }
+}
+
+TEST_F(StateFileIoTest, NewFileGetsModeFromUmask) {
+  const mode_t saved = umask(027);
+  ListOf({"A=1"}).SaveToFile(path_);
+  umask(saved);
+  struct stat st {};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Saving through a link replaces the file it points to and keeps the link.
+TEST_F(StateFileIoTest, SaveThroughLinkReplacesTarget) {
+  ASSERT_EQ(mkdir((dir_ + "/real").c_str(), 0700), 0);
+  const std::string target = dir_ + "/real/state.txt";
+  WriteBytes(target, "OLD=1\r\n");
+  ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+  ListOf({"NEW=1"}).SaveToFile(path_);
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(ReadBytes(target), kBom + "NEW=1\r\n");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"WXYZ.TXT", "real"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ + "/real"), fs::directory_iterator()), 1);
+}
+
+// Another instance holding the file (saving: exclusive; loading: shared)
+// makes a save fail without touching the file.
+TEST_F(StateFileIoTest, SaveFailsWhileAnotherInstanceHoldsTheLock) {
+  const std::string previous = "OLD=1\r\n";
+  for (int lock : {LOCK_EX, LOCK_SH}) {
+    SCOPED_TRACE(lock == LOCK_EX ? "LOCK_EX" : "LOCK_SH");
+    WriteBytes(path_, previous);
+    const int other = open(path_.c_str(), O_RDONLY | O_CLOEXEC);  // its own open file description
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, lock | LOCK_NB), 0);
+    EXPECT_EQ(MessageOf<FileCreateError>([&] { ListOf({"NEW=1"}).SaveToFile(path_); }),
+              "Cannot create file \"" + path_ + "\". Resource temporarily unavailable");
+    close(other);
+    EXPECT_EQ(ReadBytes(path_), previous);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
+  }
+  ListOf({"NEW=1"}).SaveToFile(path_);  // the lock went with its holder
+  EXPECT_EQ(ReadBytes(path_), kBom + "NEW=1\r\n");
+}
+
+// A load does not wait for a saver: a rename-based save always leaves a whole
+// file to read.
+TEST_F(StateFileIoTest, LoadReadsWhileAnotherInstanceSaves) {
+  WriteBytes(path_, "A=1\r\n");
+  const int other = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EntryList list;
+  list.LoadFromFile(path_);
+  close(other);
+  EXPECT_EQ(list.Lines(), Lines{"A=1"});
+}
+
+// ---------------------------------------------------------------------------
+// Faults that only root can stage here: root ignores permission bits, so the
+// calls run with the file-system identity of "nobody".
+
+constexpr uid_t kNobody = 65534;
+
+class AsNobody {
+ public:
+  AsNobody() {
+    setfsgid(kNobody);
+    setfsuid(kNobody);
+  }
+  ~AsNobody() {
+    setfsuid(0);
+    setfsgid(0);
+  }
+};
+
+class StateFileFaultTest : public StateFileIoTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to stage the fault";
+    StateFileIoTest::SetUp();
+  }
+  const std::string previous_ = kBom + "OLD=1\r\n";
+};
+
+TEST_F(StateFileFaultTest, ReadOnlyFolderRefusesNewFile) {
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  std::string message;
+  {
+    AsNobody nobody;
+    message = MessageOf<FileCreateError>([&] { ListOf({"NEW=1"}).SaveToFile(path_); });
+  }
+  EXPECT_EQ(message, "Cannot create file \"" + path_ + "\". Permission denied");
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
+// The file itself is writable, but no new file can be placed beside it.
+TEST_F(StateFileFaultTest, ReadOnlyFolderKeepsWritableFile) {
+  WriteBytes(path_, previous_);
+  ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  std::string message;
+  {
+    AsNobody nobody;
+    message = MessageOf<FileCreateError>([&] { ListOf({"NEW=1"}).SaveToFile(path_); });
+  }
+  EXPECT_EQ(message, "Cannot create file \"" + path_ + "\". Permission denied");
+  EXPECT_EQ(ReadBytes(path_), previous_);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
+}
+
+// The folder is writable, so a rename could replace the file: a read-only
+// file must still not be replaced.
+TEST_F(StateFileFaultTest, ReadOnlyFileIsNotReplaced) {
+  WriteBytes(path_, previous_);
+  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  std::string message;
+  {
+    AsNobody nobody;
+    message = MessageOf<FileCreateError>([&] { ListOf({"NEW=1"}).SaveToFile(path_); });
+  }
+  EXPECT_EQ(message, "Cannot create file \"" + path_ + "\". Permission denied");
+  EXPECT_EQ(ReadBytes(path_), previous_);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
+}
+
+TEST_F(StateFileFaultTest, UnreadableFileFailsToLoad) {
+  WriteBytes(path_, previous_);
+  ASSERT_EQ(chmod(path_.c_str(), 0000), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  EntryList list = ListOf({"KEEP=1"});
+  std::string message;
+  {
+    AsNobody nobody;
+    message = MessageOf<FileOpenError>([&] { list.LoadFromFile(path_); });
+  }
+  EXPECT_EQ(message, "Cannot open file \"" + path_ + "\". Permission denied");
+  EXPECT_EQ(list.Lines(), Lines{"KEEP=1"});
+}
+
+// A 64 KiB file system of its own, in a mount namespace private to this
+// test process.
+TEST_F(StateFileFaultTest, FullDiskKeepsPreviousFile) {
+  if (unshare(CLONE_NEWNS) != 0) {
+    if (errno == EPERM) GTEST_SKIP() << "no mount namespace allowed";
+    FAIL() << "unshare: " << std::strerror(errno);
+  }
+  ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+  ASSERT_EQ(mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+
+  ListOf({"OLD=1"}).SaveToFile(path_);
+  ASSERT_EQ(ReadBytes(path_), previous_);
+
+  EntryList big;
+  for (int i = 0; i < 2000; ++i)
+    big.Append("EDIT" + std::to_string(i) + "=" + std::string(60, 'x'));
+  EXPECT_EQ(MessageOf<FileWriteError>([&] { big.SaveToFile(path_); }),
+            "Cannot write file \"" + path_ + "\". No space left on device");
+  EXPECT_EQ(ReadBytes(path_), previous_);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
+
+  ListOf({"NEW=1"}).SaveToFile(path_);  // the space was given back
+  EXPECT_EQ(ReadBytes(path_), kBom + "NEW=1\r\n");
+  umount2(dir_.c_str(), MNT_DETACH);
+}
+
+}  // namespace
+}  // namespace formkeeper

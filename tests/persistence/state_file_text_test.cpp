@@ -1,0 +1,495 @@
+// Tests of the state file's text rules: joining and splitting field lists,
+// integer fields, trimming, lines, upper-cased names, and the entry list's
+// case-insensitive look-up (checked against a plain linear scan over random
+// operations).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "state_file.h"
+
+namespace formkeeper {
+namespace {
+
+using Fields = std::vector<std::string>;
+using Lines = std::vector<std::string>;
+
+// Shows control characters, so a failing case says which input it was.
+std::string Visible(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32) {
+      out += "\\x" + std::string(1, "0123456789ABCDEF"[u >> 4]) + "0123456789ABCDEF"[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Visible(const Fields& fields) {
+  std::string out = "{";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    out += (i ? ", [" : "[") + Visible(fields[i]) + "]";
+  }
+  return out + "}";
+}
+
+// ---------------------------------------------------------------------------
+// Join and split.
+
+struct JoinCase {
+  Fields fields;
+  std::string text;
+};
+
+// Entries as the state file holds them: each joins to the text and splits
+// back to the fields.
+TEST(StateFileFieldsTest, EntryValuesJoinAndSplitBothWays) {
+  const std::vector<JoinCase> cases = {
+      {{"Hello, world"}, R"("Hello, world")"},  // a blank forces quotes, "," does not
+      {{"a;b"}, R"("a;b")"},
+      {{""}, R"("")"},  // one empty field
+      {{"AAA,BBB,CCC,DDD,EEE,FFF,GGG", "2"}, "AAA,BBB,CCC,DDD,EEE,FFF,GGG;2"},
+      {{"1"}, "1"},
+      {{"", "-1"}, ";-1"},  // an empty item list and no selection
+      {{"a=b"}, "a=b"},
+      {{R"(1,2,"3 4","say ""hi""")", "3"}, R"("1,2,""3 4"",""say """"hi""""""";3)"},
+      {{}, ""},
+      {{"x", "", "y"}, "x;;y"},  // empty among several: bare
+      {{"\xC3\xA9t\xC3\xA9", "\xE4\xB8\xAD"}, "\xC3\xA9t\xC3\xA9;\xE4\xB8\xAD"},  // never quoted
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(Visible(c.fields) + " <-> " + Visible(c.text));
+    EXPECT_EQ(JoinFields(c.fields, ';'), c.text);
+    EXPECT_EQ(SplitFields(c.text, ';'), c.fields);
+  }
+}
+
+// The list box example: the items make an item list, which travels as one
+// field and is quoted a second time.
+TEST(StateFileFieldsTest, NestedItemListOfListBox) {
+  const Fields items = {"1", "2", "3 4", R"(say "hi")"};
+  const std::string item_list = JoinFields(items, ',');
+  EXPECT_EQ(item_list, R"(1,2,"3 4","say ""hi""")");
+  FieldList fields(';');
+  fields.Append(item_list);
+  fields.Append("3");
+  const std::string value = fields.Join();
+  EXPECT_EQ(value, R"("1,2,""3 4"",""say """"hi""""""";3)");
+
+  fields.Clear();
+  fields.Split(value);
+  ASSERT_EQ(fields.Count(), 2);
+  EXPECT_EQ(fields[0], item_list);
+  EXPECT_EQ(fields[1], "3");
+  EXPECT_EQ(SplitFields(fields[0], ','), items);
+}
+
+TEST(StateFileFieldsTest, SplitRule) {
+  const std::vector<JoinCase> cases = {
+      // Blanks separate like the delimiter and are skipped around fields.
+      {{"a", "b", "c"}, "a b;c"},
+      {{"a", "b", "c"}, "a\tb\nc"},
+      {{"a", "b"}, "  a  ;  b  "},
+      // Delimiters at the ends and in a row.
+      {{"", "a"}, ";a"},
+      {{"a", ""}, "a;"},
+      {{"a", "", "b"}, "a;;b"},
+      {{"a", "", ""}, "a;;"},
+      {{"", ""}, ";"},
+      {{"", ""}, "  ;"},
+      // A trailing delimiter adds an empty field only as the last character.
+      {{"a"}, "a; "},
+      // Nothing but blanks.
+      {{}, ""},
+      {{}, "   "},
+      {{}, "\x01\x1F "},
+      // Quotes.
+      {{""}, R"("")"},
+      {{"x", "", "y"}, R"(x;"";y)"},
+      {{"a", "b"}, R"("a"b)"},  // text straight after a closing quote
+      {{"a", "b"}, R"("a" ; b)"},
+      {{R"(a"b)"}, R"("a""b")"},
+      {{"a;b c"}, R"("a;b c")"},
+      {{"a\"b"}, "a\"b"},  // a quote inside a bare field is just a character
+      // An unterminated quote takes the rest of the text, quotes collapsed.
+      {{"unterminated"}, R"("unterminated)"},
+      {{"a", R"(b"c; d)"}, R"(a;"b""c; d)"},
+      {{"a", ""}, R"(a;")"},
+      // NUL ends the text.
+      {{"a", "b"}, std::string("a;b\0;c", 6)},
+      {{}, std::string("\0a", 2)},
+      // Characters beyond ASCII are never blanks, also right after a
+      // delimiter (a combining acute accent starts the next field).
+      {{"a",
+        "\xCC\x81"
+        "b"},
+       "a;\xCC\x81"
+       "b"},
+      {{"\xC2\xA0"}, "\xC2\xA0"},  // no-break space
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(Visible(c.text));
+    EXPECT_EQ(SplitFields(c.text, ';'), c.fields) << Visible(SplitFields(c.text, ';'));
+  }
+  // NUL inside an open quote ends the field and the text.
+  EXPECT_EQ(SplitFields(std::string("\"a\0b\"", 5), ';'), Fields{"a"});
+  // The comma of item lists follows the same rule.
+  EXPECT_EQ(SplitFields(R"(1,,"3 4",)", ','), (Fields{"1", "", "3 4", ""}));
+  EXPECT_EQ(SplitFields("a;b", ','), (Fields{"a;b"}));
+}
+
+// Every list of fields without NUL comes back from its joined text.
+TEST(StateFileFieldsTest, AwkwardFieldsRoundTrip) {
+  const std::vector<Fields> cases = {
+      {"\""},
+      {"\"\"", "\""},
+      {" leading", "trailing ", " both "},
+      {"a;b", "a,b", "a b"},
+      {"", ""},
+      {"", "", ""},
+      {"", "a"},
+      {"a", ""},
+      {"x", "", "y"},
+      {"\x01", "\x1F", "\t", "\r\n", "\x7F"},
+      {"=", "==", "a=b"},
+      {"\"start", "end\"", "mid\"dle"},
+      {"\xE2\x82\xAC", "\xF0\x9F\x98\x80 x"},
+  };
+  for (char delimiter : {';', ','}) {
+    for (const Fields& fields : cases) {
+      const std::string text = JoinFields(fields, delimiter);
+      SCOPED_TRACE(Visible(fields) + " joined by " + delimiter + " as " + Visible(text));
+      EXPECT_EQ(SplitFields(text, delimiter), fields);
+    }
+  }
+}
+
+TEST(StateFileFieldsTest, TrimFieldRemovesCodesUpTo32) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"  a b \t\r\n", "a b"},
+      {std::string("\0a\0", 3), "a"},
+      {"\x01\x1F"
+       "1"
+       "\x20",
+       "1"},
+      {"", ""},
+      {"   ", ""},
+      {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // a no-break space stays
+  };
+  for (const auto& [field, trimmed] : cases) {
+    SCOPED_TRACE(Visible(field));
+    EXPECT_EQ(TrimField(field), trimmed);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Integer fields.
+
+struct IntegerCase {
+  std::string text;
+  std::optional<int32_t> value;
+};
+
+TEST(StateFileIntegerTest, ParseIntegerField) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const std::vector<IntegerCase> cases = {
+      // Decimal.
+      {"0", 0},
+      {"7", 7},
+      {"0000000000001", 1},
+      {"00000000000000000000002147483647", kMax},
+      {"123456789", 123456789},
+      // Signs and leading spaces.
+      {"-1", -1},
+      {"+5", 5},
+      {"-0", 0},
+      {"   12", 12},
+      {"  -12", -12},
+      // Decimal range edges.
+      {"2147483647", kMax},
+      {"-2147483648", kMin},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"4294967295", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      // Hexadecimal prefixes and digits in either case.
+      {"$FF", 255},
+      {"$ff", 255},
+      {"x10", 16},
+      {"X10", 16},
+      {"0x1f", 31},
+      {"0X1F", 31},
+      {"$0", 0},
+      {"  $A", 10},
+      {"+$10", 16},
+      // Hexadecimal range and wrap.
+      {"$7FFFFFFF", kMax},
+      {"$80000000", kMin},
+      {"$FFFFFFFF", -1},
+      {"$0000000000000FFFFFFFF", -1},
+      {"$100000000", std::nullopt},
+      {"$1FFFFFFFF", std::nullopt},
+      // A "-" before hexadecimal negates with 32-bit wrap.
+      {"-$10", -16},
+      {"-0x1", -1},
+      {"-$80000000", kMin},
+      {"-$FFFFFFFF", 1},
+      // Nothing to read.
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
+      {"$", std::nullopt},
+      {"x", std::nullopt},
+      {"0x", std::nullopt},
+      {"-$", std::nullopt},
+      // Text left over or in the wrong place.
+      {"12 ", std::nullopt},
+      {"12a", std::nullopt},
+      {"1.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"1,000", std::nullopt},
+      {"--1", std::nullopt},
+      {"+-1", std::nullopt},
+      {"- 1", std::nullopt},
+      {"$-1", std::nullopt},
+      {"0x-1", std::nullopt},
+      {"$ FF", std::nullopt},
+      {"0xx1", std::nullopt},
+      {"$G", std::nullopt},
+      {"\t1", std::nullopt},  // only spaces may lead
+      {std::string("1\0", 2), std::nullopt},
+      // Only ASCII digits count.
+      {"\xEF\xBC\x91", std::nullopt},  // fullwidth digit one
+      {"\xD9\xA3", std::nullopt},      // Arabic-Indic digit three
+  };
+  for (const IntegerCase& c : cases) {
+    SCOPED_TRACE("\"" + Visible(c.text) + "\"");
+    EXPECT_EQ(ParseIntegerField(c.text), c.value);
+  }
+  EXPECT_EQ(IntegerFieldOr("abc"), -1);
+  EXPECT_EQ(IntegerFieldOr("abc", 7), 7);
+}
+
+// ---------------------------------------------------------------------------
+// Names and lines.
+
+TEST(StateFileTextTest, UpperCaseNameChangesOnlyAsciiLetters) {
+  EXPECT_EQ(UpperCaseName("Edit1"), "EDIT1");
+  EXPECT_EQ(UpperCaseName("pageControlA_z"), "PAGECONTROLA_Z");
+  // e-acute, u-umlaut and Cyrillic zhe stay lower case.
+  EXPECT_EQ(UpperCaseName("\xC3\xA9"
+                          "dit\xC3\xBC\xD0\xB6"),
+            "\xC3\xA9"
+            "DIT\xC3\xBC\xD0\xB6");
+}
+
+TEST(StateFileTextTest, SplitLines) {
+  const std::vector<std::pair<std::string, Lines>> cases = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},  // mixed, last line without a break
+      {"a", {"a"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF CR is two breaks
+      {"a\r\n\r\n", {"a", ""}},
+      {"\r\n", {""}},
+      {"", {}},
+      {std::string("a\nb\0c\nd", 7), {"a", "b"}},  // NUL ends the text
+      {std::string("\0a", 2), {}},
+  };
+  for (const auto& [text, lines] : cases) {
+    SCOPED_TRACE(Visible(text));
+    EXPECT_EQ(SplitLines(text), lines);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The entry list.
+
+EntryList ListOf(const Lines& lines) {
+  EntryList list;
+  for (const std::string& line : lines) list.Append(line);
+  return list;
+}
+
+TEST(StateFileEntryListTest, ValueFindsFirstLineIgnoringCase) {
+  const EntryList list = ListOf({
+      "EDIT1",         // no "=": never matches
+      "edit1=lower",   // matches EDIT1 ignoring case
+      "EDIT1=second",  // shadowed by the line above
+      "Edit2=a=b",     // the value holds "="
+      "\xC3\x89"
+      "DIT3=accented",                      // E-acute, upper case
+      "\xD0\x9F\xD0\xA0\xD0\x98=cyrillic",  // Cyrillic PRI, upper case
+      "\xC4\xB1"
+      "D=dotless",  // dotless i: upper case is ASCII I
+      "=empty name",
+      "EDIT4=",
+  });
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"EDIT1", "lower"},
+      {"Edit1", "lower"},
+      {"eDiT1", "lower"},
+      {"EDIT2", "a=b"},
+      {"\xC3\xA9"
+       "dit3",
+       "accented"},  // e-acute, lower case
+      {"\xD0\xBF\xD1\x80\xD0\xB8", "cyrillic"},
+      // The value starts after the line's "=", not after as many bytes as
+      // the asked name has.
+      {"ID", "dotless"},
+      {"", "empty name"},
+      {"EDIT4", ""},
+      {"EDIT", ""},
+      {"EDIT1=", ""},
+      {"MISSING", ""},
+  };
+  for (const auto& [name, value] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(list.Value(name), value);
+  }
+}
+
+TEST(StateFileEntryListTest, SetValueReplacesAppendsAndDeletes) {
+  EntryList list = ListOf({"A=1", "NOEQUALS", "B=2", "b=3"});
+  ASSERT_EQ(list.Value("B"), "2");  // builds the index before the changes
+
+  list.SetValue("a", "10");  // replaced in place, under the name as given
+  list.SetValue("C", "4");   // appended
+  EXPECT_EQ(list.Lines(), (Lines{"a=10", "NOEQUALS", "B=2", "b=3", "C=4"}));
+
+  list.SetValue("B", "");  // deletes the first B only; the second now counts
+  EXPECT_EQ(list.Lines(), (Lines{"a=10", "NOEQUALS", "b=3", "C=4"}));
+  EXPECT_EQ(list.Value("B"), "3");
+  EXPECT_EQ(list.Value("C"), "4");
+
+  list.SetValue("NOEQUALS", "");  // a line without "=" is no entry
+  list.SetValue("MISSING", "");
+  EXPECT_EQ(list.Count(), 4);
+
+  list.Append("A=shadowed");  // a later duplicate does not win
+  list.Append("D=5");
+  EXPECT_EQ(list.Value("A"), "10");
+  EXPECT_EQ(list.Value("D"), "5");
+
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Value("A"), "");
+  list.SetValue("A", "again");
+  EXPECT_EQ(list.Lines(), (Lines{"A=again"}));
+}
+
+TEST(StateFileEntryListTest, LoadFromBytesReplacesLinesAndIndex) {
+  EntryList list = ListOf({"OLD=1"});
+  ASSERT_EQ(list.Value("OLD"), "1");
+  list.LoadFromBytes(
+      "\xEF\xBB\xBF"
+      "new=2\r\nOLDER=3",
+      "UTF-8");
+  EXPECT_EQ(list.Lines(), (Lines{"new=2", "OLDER=3"}));
+  EXPECT_EQ(list.Value("OLD"), "");
+  EXPECT_EQ(list.Value("NEW"), "2");
+  EXPECT_EQ(list.ToBytes("UTF-8"),
+            "\xEF\xBB\xBF"
+            "new=2\r\nOLDER=3\r\n");
+}
+
+// The index must answer exactly like a first-match scan of the lines. The
+// names are drawn from pieces whose case classes are known, so the reference
+// needs no case mapping of its own.
+TEST(StateFileEntryListTest, IndexAgreesWithLinearScanOverRandomOperations) {
+  struct Piece {
+    const char* text;
+    char fold_class;
+  };
+  const Piece pieces[] = {
+      {"a", 'a'},        {"A", 'a'},        {"b", 'b'},        {"B", 'b'},
+      {"1", '1'},        {"\xC3\xA9", 'e'}, {"\xC3\x89", 'e'},  // e-acute / E-acute
+      {"\xD0\xB6", 'z'}, {"\xD0\x96", 'z'},                     // Cyrillic zhe
+      {"i", 'i'},        {"I", 'i'},        {"\xC4\xB1", 'i'},  // dotless i folds to I
+  };
+  struct RefLine {
+    std::string text;
+    std::optional<std::string> folded;  // none for a line without "="
+  };
+
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto random_name = [&](std::string* folded) {
+      std::string name;
+      folded->clear();
+      const int length = 1 + pick(3);
+      for (int k = 0; k < length; ++k) {
+        const Piece& p = pieces[pick(static_cast<int>(std::size(pieces)))];
+        name += p.text;
+        folded->push_back(p.fold_class);
+      }
+      return name;
+    };
+    auto random_value = [&] {
+      static const char* const kValues[] = {"", "", "1", "x=y", "=", "v w"};
+      return std::string(kValues[pick(static_cast<int>(std::size(kValues)))]);
+    };
+    auto ref_value = [](const std::vector<RefLine>& ref, const std::string& folded) -> int {
+      for (size_t i = 0; i < ref.size(); ++i) {
+        if (ref[i].folded == folded) return static_cast<int>(i);
+      }
+      return -1;
+    };
+
+    EntryList list;
+    std::vector<RefLine> ref;
+    for (int step = 0; step < 3000; ++step) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
+      std::string folded;
+      const std::string name = random_name(&folded);
+      const int op = pick(20);
+      if (op < 4) {  // append an entry, maybe a duplicate
+        const std::string line = name + "=" + random_value();
+        list.Append(line);
+        ref.push_back({line, folded});
+      } else if (op < 5) {  // append a line without "="
+        list.Append(name);
+        ref.push_back({name, std::nullopt});
+      } else if (op < 12) {  // set or delete
+        const std::string value = random_value();
+        list.SetValue(name, value);
+        const int i = ref_value(ref, folded);
+        if (value.empty()) {
+          if (i >= 0) ref.erase(ref.begin() + i);
+        } else if (i >= 0) {
+          ref[static_cast<size_t>(i)] = {name + "=" + value, folded};
+        } else {
+          ref.push_back({name + "=" + value, folded});
+        }
+      } else if (op < 19) {  // look up
+        const int i = ref_value(ref, folded);
+        const std::string expected = i < 0 ? ""
+                                           : ref[static_cast<size_t>(i)].text.substr(
+                                                 ref[static_cast<size_t>(i)].text.find('=') + 1);
+        ASSERT_EQ(list.Value(name), expected) << name;
+      } else if (pick(10) == 0) {
+        list.Clear();
+        ref.clear();
+      }
+      ASSERT_EQ(list.Count(), static_cast<int>(ref.size()));
+    }
+    for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(list[static_cast<int>(i)], ref[i].text);
+  }
+}
+
+}  // namespace
+}  // namespace formkeeper
