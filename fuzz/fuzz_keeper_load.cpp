@@ -1,0 +1,105 @@
+// Fuzz target for the keeper reading a damaged state file into the main
+// window: the input is written as the state file (in a folder made once per
+// process), loaded into a fresh in-memory main window and saved again.
+// Properties: nothing throws or crashes; the saved file holds exactly the 19
+// kept controls' entries in creation order; and loading that file into
+// another fresh window and saving gives the same bytes (what the keeper
+// writes, it reads back unchanged).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "memory_form.h"
+#include "state_file.h"
+#include "user_config.h"
+
+namespace formkeeper::fuzz {
+
+namespace {
+
+// A private folder for the process's state file, removed at exit. A tmpfs
+// (/dev/shm) keeps the flush of every save cheap.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string base = "/dev/shm";
+    if (access(base.c_str(), W_OK) != 0) {
+      const char* tmp = std::getenv("TMPDIR");
+      base = tmp != nullptr ? tmp : "/tmp";
+    }
+    std::string pattern = base + "/fuzz_keeper_load.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string File(const char* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+const ScratchFolder& Scratch() {
+  static const ScratchFolder folder;
+  return folder;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.close();
+  FUZZ_CHECK(out.good());
+}
+
+const std::vector<std::string> kKeptNames = {
+    "PAGECONTROLA", "EDIT1",        "RADIOGROUP1",  "CHECKBOX1",    "LISTBOX1",
+    "COMBOBOX1",    "PAGECONTROL1", "PAGECONTROL2", "PAGECONTROL3", "EDIT4",
+    "PAGECONTROL4", "COMBOBOX2",    "LISTBOX2",     "EDIT2",        "PAGECONTROL5",
+    "EDIT3",        "EDIT5",        "EDIT6",        "CHECKBOX2"};
+
+}  // namespace
+
+int KeeperLoadTarget(const uint8_t* data, size_t size) {
+  const std::string input = Scratch().File("input.txt");
+  const std::string saved = Scratch().File("saved.txt");
+  WriteAll(input, data, size);
+
+  auto form = testing::BuildMainWindow();
+  int clicks = 0;
+  form->Get<testing::MemoryCheckBox>("CheckBox2").OnClick = [&] { ++clicks; };
+  TUserConfig keeper(*form);
+  keeper.LoadFromFile2(input);
+  FUZZ_CHECK(clicks <= 1);
+  keeper.SaveToFile2(saved);
+  const std::string first = ReadAll(saved);
+
+  EntryList entries;
+  entries.LoadFromBytes(first, DefaultCodePage());
+  FUZZ_CHECK(entries.Count() == static_cast<int>(kKeptNames.size()));
+  for (int i = 0; i < entries.Count(); ++i) {
+    FUZZ_CHECK(entries[i].starts_with(kKeptNames[static_cast<size_t>(i)] + "="));
+  }
+
+  auto again = testing::BuildMainWindow();
+  TUserConfig(*again).LoadFromFile2(saved);
+  TUserConfig(*again).SaveToFile2(saved);
+  FUZZ_CHECK(ReadAll(saved) == first);
+  return 0;
+}
+
+}  // namespace formkeeper::fuzz
+
+FORMKEEPER_FUZZ_ENTRY(KeeperLoadTarget)
