@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -82,61 +83,80 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t* out) {
   return len;
 }
 
-void AppendUtf8(char32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
+// Walks the folded characters of a name without building a string. A byte
+// that is not part of valid UTF-8 yields a value above the Unicode range, so
+// it equals only the same byte.
+class FoldedChars {
+ public:
+  explicit FoldedChars(std::string_view name) : name_(name) {}
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string FoldName(std::string_view name) {
-  std::string folded;
-  folded.reserve(name.size());
-  size_t i = 0;
-  while (i < name.size()) {
-    const char c = name[i];
-    if (static_cast<unsigned char>(c) < 0x80) {  // the usual case: ASCII
-      folded.push_back(AsciiUpper(c));
-      ++i;
-      continue;
+  // The next folded character; false at the end.
+  bool Next(char32_t* out) {
+    if (i_ >= name_.size()) return false;
+    const auto c = static_cast<unsigned char>(name_[i_]);
+    if (c < 0x80) {  // the usual case: ASCII
+      *out = (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+      ++i_;
+      return true;
     }
     char32_t cp;
-    const size_t len = DecodeUtf8(name, i, &cp);
+    const size_t len = DecodeUtf8(name_, i_, &cp);
     if (len == 0) {
-      folded.push_back(c);
-      ++i;
-      continue;
+      *out = 0x110000 + c;
+      ++i_;
+      return true;
     }
     const locale_t loc = FoldLocale();
     if (loc != static_cast<locale_t>(nullptr)) {
       // wchar_t is 32 bits on glibc, so every code point fits.
       cp = static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc));
     }
-    AppendUtf8(cp, &folded);
-    i += len;
+    *out = cp;
+    i_ += len;
+    return true;
   }
-  return folded;
+
+ private:
+  std::string_view name_;
+  size_t i_ = 0;
+};
+
+// FNV-1a over the folded characters: equal names (ignoring case) hash alike.
+uint32_t HashName(std::string_view name) {
+  uint32_t h = 2166136261u;
+  FoldedChars chars(name);
+  char32_t c;
+  while (chars.Next(&c)) {
+    h = (h ^ static_cast<uint32_t>(c)) * 16777619u;
+  }
+  return h;
 }
 
-// The name part of a line: the text before its first "="; nullopt for a
-// line without "=", which never matches a name.
-std::optional<std::string_view> NamePart(std::string_view line) {
-  const size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return std::nullopt;
-  return line.substr(0, eq);
+bool SameName(std::string_view a, std::string_view b) {
+  // Equal ASCII prefixes have equal lengths in bytes, so both sides reach
+  // their first non-ASCII character at the same place.
+  size_t i = 0;
+  const size_t n = std::min(a.size(), b.size());
+  for (; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if ((x | y) >= 0x80) break;
+    if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z')) {
+      return false;
+    }
+  }
+  if (i == a.size() || i == b.size()) return a.size() == b.size();
+  FoldedChars ca(a.substr(i));
+  FoldedChars cb(b.substr(i));
+  char32_t x;
+  char32_t y;
+  for (;;) {
+    const bool more_a = ca.Next(&x);
+    const bool more_b = cb.Next(&y);
+    if (more_a != more_b) return false;
+    if (!more_a) return true;
+    if (x != y) return false;
+  }
 }
 
 }  // namespace
@@ -285,22 +305,41 @@ std::optional<int32_t> ParseIntegerField(std::string_view text) {
 
 std::string UpperCaseName(std::string_view name) {
   std::string upper(name);
-  for (char& c : upper) c = AsciiUpper(c);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   return upper;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
+namespace {
+
+// Calls line(start, size) for every line of text, by the rules of SplitLines.
+template <typename LineFn>
+void ForEachLine(std::string_view text, LineFn&& line) {
   text = CutAtNul(text);
-  std::vector<std::string> lines;
   size_t start = 0;
   const size_t n = text.size();
+  const char* data = text.data();
   while (start < n) {
     size_t end = start;
-    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-    lines.emplace_back(text.substr(start, end - start));
-    if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
+    while (end < n && data[end] != '\r' && data[end] != '\n') ++end;
+    line(start, end - start);
+    if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ++end;
     start = end + 1;  // past the break; at the very end no empty line follows
   }
+}
+
+int32_t NameSize(std::string_view line) {
+  const size_t eq = line.find('=');
+  return eq == std::string_view::npos ? -1 : static_cast<int32_t>(eq);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  ForEachLine(text,
+              [&](size_t start, size_t size) { lines.emplace_back(text.substr(start, size)); });
   return lines;
 }
 
@@ -308,67 +347,153 @@ std::vector<std::string> SplitLines(std::string_view text) {
 // The entry list.
 
 void EntryList::LoadFromBytes(std::string_view bytes, const std::string& code_page) {
-  lines_ = SplitLines(DecodeStateText(bytes, code_page));
-  index_.clear();
+  std::string storage;
+  const std::string_view text = DecodeStateTextView(bytes, code_page, &storage);
+  if (text.data() == storage.data()) {
+    text_ = std::move(storage);
+  } else {
+    text_.assign(text);
+  }
+  garbage_ = 0;
+  lines_.clear();
+  // The lines stay where they are in text_; their breaks become garbage.
+  ForEachLine(text_, [&](size_t start, size_t size) {
+    const std::string_view line(text_.data() + start, size);
+    lines_.push_back(Line{start, static_cast<uint32_t>(size), NameSize(line)});
+  });
   InvalidateIndex();
 }
 
 std::string EntryList::ToBytes(const std::string& code_page) const {
-  size_t size = 0;
-  for (const std::string& line : lines_) size += line.size() + 2;
-  std::string text;
-  text.reserve(size);
-  for (const std::string& line : lines_) {
-    text += line;
-    text += "\r\n";
+  // In memory the text is UTF-8: for a UTF-8 code page it is written as it
+  // is, after the mark, without a second copy.
+  const bool utf8 = IsUtf8CodePage(code_page);
+  const std::string_view mark = utf8 ? "\xEF\xBB\xBF" : "";
+  size_t size = mark.size();
+  for (const Line& line : lines_) size += line.size + 2;
+  std::string out;
+  out.reserve(size);
+  out.append(mark);
+  for (const Line& line : lines_) {
+    out.append(Text(line));
+    out.append("\r\n", 2);
   }
-  return EncodeStateText(text, code_page);
+  return utf8 ? out : EncodeStateText(out, code_page);
+}
+
+std::vector<std::string> EntryList::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(lines_.size());
+  for (const Line& line : lines_) lines.emplace_back(Text(line));
+  return lines;
+}
+
+void EntryList::Reserve(size_t lines, size_t bytes) {
+  lines_.reserve(lines);
+  text_.reserve(bytes);
+  if (!index_valid_ || index_.size() < lines * 2 + 2) RebuildIndex(lines);
 }
 
 void EntryList::Clear() {
+  text_.clear();
+  garbage_ = 0;
   lines_.clear();
-  index_.clear();
-  index_valid_ = true;  // an empty list has an empty, complete index
+  InvalidateIndex();
 }
 
-void EntryList::Append(std::string line) {
-  if (index_valid_) {
-    if (const auto name = NamePart(line)) {
-      // try_emplace keeps an earlier line of the same name: first match wins.
-      index_.try_emplace(FoldName(*name), Count());
+EntryList::Line EntryList::Store(std::string_view name, std::string_view rest) {
+  const Line line{text_.size(), static_cast<uint32_t>(name.size() + rest.size()), 0};
+  text_.append(name);
+  text_.append(rest);
+  return Line{line.offset, line.size, NameSize(Text(line))};
+}
+
+void EntryList::Append(std::string_view line) {
+  lines_.push_back(Store(line, {}));
+  if (index_valid_) IndexLine(Count() - 1);
+}
+
+void EntryList::Compact() {
+  std::string text;
+  text.reserve(text_.size() - garbage_);
+  for (Line& line : lines_) {
+    const size_t offset = text.size();
+    text.append(Text(line));
+    line.offset = offset;
+  }
+  text_ = std::move(text);
+  garbage_ = 0;
+}
+
+size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
+  const size_t mask = index_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const IndexSlot& s = index_[slot];
+    if (s.line < 0) return slot;
+    if (s.hash == hash) {
+      const Line& line = lines_[static_cast<size_t>(s.line)];
+      if (SameName(Text(line).substr(0, static_cast<size_t>(line.name_size)), name)) return slot;
     }
   }
-  lines_.push_back(std::move(line));
+}
+
+void EntryList::IndexLine(int i) const {
+  const Line& line = lines_[static_cast<size_t>(i)];
+  if (line.name_size < 0) return;
+  const std::string_view name = Text(line).substr(0, static_cast<size_t>(line.name_size));
+  if ((index_used_ + 1) * 2 > index_.size()) {
+    RebuildIndex(lines_.size() * 2);  // grows the table and indexes every line, this one too
+    return;
+  }
+  const uint32_t hash = HashName(name);
+  IndexSlot& s = index_[FindSlot(name, hash)];
+  if (s.line >= 0) return;  // an earlier line of that name: first match wins
+  s = IndexSlot{hash, i};
+  ++index_used_;
+}
+
+void EntryList::RebuildIndex(size_t room) const {
+  size_t capacity = 16;
+  while (capacity < std::max(lines_.size(), room) * 2 + 2) capacity *= 2;
+  index_.assign(capacity, IndexSlot{0, -1});
+  index_used_ = 0;
+  index_valid_ = true;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    if (line.name_size < 0) continue;
+    const std::string_view name = Text(line).substr(0, static_cast<size_t>(line.name_size));
+    const uint32_t hash = HashName(name);
+    IndexSlot& s = index_[FindSlot(name, hash)];
+    if (s.line >= 0) continue;  // first match wins
+    s = IndexSlot{hash, static_cast<int>(i)};
+    ++index_used_;
+  }
 }
 
 int EntryList::IndexOfName(std::string_view name) const {
-  if (!index_valid_) {
-    index_.clear();
-    index_.reserve(lines_.size());
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      if (const auto line_name = NamePart(lines_[i])) {
-        index_.try_emplace(FoldName(*line_name), static_cast<int>(i));
-      }
-    }
-    index_valid_ = true;
-  }
-  const auto it = index_.find(FoldName(name));
-  return it == index_.end() ? -1 : it->second;
+  if (!index_valid_) RebuildIndex();
+  const IndexSlot& s = index_[FindSlot(name, HashName(name))];
+  return s.line;
 }
 
-std::string EntryList::Value(std::string_view name) const {
+std::string_view EntryList::Value(std::string_view name) const {
   const int i = IndexOfName(name);
-  if (i < 0) return std::string();
+  if (i < 0) return {};
   // The value starts after the line's first "="; its name part equals name
   // ignoring case, but folding may change its length in bytes.
-  const std::string& line = lines_[static_cast<size_t>(i)];
-  return line.substr(line.find('=') + 1);
+  const Line& line = lines_[static_cast<size_t>(i)];
+  return Text(line).substr(static_cast<size_t>(line.name_size) + 1);
 }
 
 void EntryList::SetValue(std::string_view name, std::string_view value) {
-  const int i = IndexOfName(name);
+  if (!index_valid_) RebuildIndex();
+  // One probe serves both the look-up and, for a new name, the insertion.
+  const uint32_t hash = HashName(name);
+  const size_t slot = FindSlot(name, hash);
+  const int i = index_[slot].line;
   if (value.empty()) {
     if (i >= 0) {
+      garbage_ += lines_[static_cast<size_t>(i)].size;
       lines_.erase(lines_.begin() + i);
       // Every later position shifts and a later line of the same name may
       // now be the first; erasing is linear anyway, so rebuild on demand.
@@ -376,15 +501,31 @@ void EntryList::SetValue(std::string_view name, std::string_view value) {
     }
     return;
   }
-  std::string line;
-  line.reserve(name.size() + 1 + value.size());
-  line.append(name).push_back('=');
-  line.append(value);
+  const auto store = [&] {
+    const Line line{text_.size(), static_cast<uint32_t>(name.size() + 1 + value.size()),
+                    static_cast<int32_t>(name.size())};
+    text_.append(name).push_back('=');
+    text_.append(value);
+    return line;
+  };
   if (i >= 0) {
-    // Same name up to case, same folded key: the index stays right.
-    lines_[static_cast<size_t>(i)] = std::move(line);
+    // Same name up to case, same hash: the index stays right. The old
+    // characters stay behind until there are more of them than of lines.
+    Line& old = lines_[static_cast<size_t>(i)];
+    garbage_ += old.size;
+    old = store();
+    if (garbage_ > 4096 && garbage_ > text_.size() / 2) Compact();
+  } else if (name.find('=') != std::string_view::npos) {
+    // The line's name part is not name itself: index it as it is.
+    lines_.push_back(Store(name, "=" + std::string(value)));
+    if (index_valid_) IndexLine(Count() - 1);
+  } else if ((index_used_ + 1) * 2 > index_.size()) {
+    lines_.push_back(store());
+    RebuildIndex(lines_.size() * 2);  // the table grows; this line is indexed too
   } else {
-    Append(std::move(line));
+    lines_.push_back(store());
+    index_[slot] = IndexSlot{hash, Count() - 1};
+    ++index_used_;
   }
 }
 

@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace formkeeper {
@@ -70,6 +69,15 @@ const std::string& DefaultCodePage();
 // bytes becoming U+FFFD (an unknown code page reads as UTF-8). Never throws
 // on content.
 std::string DecodeStateText(std::string_view bytes, const std::string& code_page);
+
+// DecodeStateText without a copy where none is needed: returns a view into
+// bytes when they are valid UTF-8 read as UTF-8, otherwise a view of the
+// decoded text, which is stored in *storage.
+std::string_view DecodeStateTextView(std::string_view bytes, const std::string& code_page,
+                                     std::string* storage);
+
+// Whether code_page names UTF-8 ("UTF-8", "utf8", ...).
+bool IsUtf8CodePage(const std::string& code_page);
 
 // Text (UTF-8) to the bytes of a state file in code_page, characters the code
 // page lacks written as their closest equivalent or "?" (iconv //TRANSLIT).
@@ -151,8 +159,8 @@ class FieldList {
 // The entry list: the state file in memory, an ordered list of lines
 // "NAME=VALUE". The first "=" separates name and value; a line without "="
 // never matches a name. Names compare case-insensitively (ASCII and, for
-// other letters, Unicode simple case mapping). Look-ups go through an index
-// from folded name to first matching line, so a load of m lines and n
+// other letters, Unicode simple case mapping). Look-ups go through a hash
+// index from name to first matching line, so a load of m lines and n
 // look-ups costs O(n + m).
 class EntryList {
  public:
@@ -178,28 +186,70 @@ class EntryList {
   // The bytes SaveToFile writes.
   std::string ToBytes(const std::string& code_page) const;
 
+  // Makes room for lines entries of about bytes characters in all, so that
+  // adding them does not grow the list and its index step by step. Only an
+  // optimisation.
+  void Reserve(size_t lines, size_t bytes = 0);
+
   int Count() const { return static_cast<int>(lines_.size()); }
-  const std::string& operator[](int index) const { return lines_[static_cast<size_t>(index)]; }
-  const std::vector<std::string>& Lines() const { return lines_; }
+  // Line index (0 <= index < Count()), without its line break. The view is
+  // valid until the list changes.
+  std::string_view operator[](int index) const { return Text(lines_[static_cast<size_t>(index)]); }
+  // A copy of all lines.
+  std::vector<std::string> Lines() const;
   void Clear();
-  void Append(std::string line);
+  void Append(std::string_view line);
 
   // The value of the first line whose name equals name (ignoring case); the
-  // empty text when none does.
-  std::string Value(std::string_view name) const;
+  // empty text when none does. The view is valid until the list changes.
+  std::string_view Value(std::string_view name) const;
 
   // value non-empty: replaces the first line named name by "name=value" in
   // place, or appends that line. value empty: deletes the first such line.
   void SetValue(std::string_view name, std::string_view value);
 
  private:
+  // A line's place in text_; name_size is the length of its name part (the
+  // text before the first "="), -1 for a line without "=".
+  struct Line {
+    size_t offset;
+    uint32_t size;
+    int32_t name_size;
+  };
+
+  // One slot of the index: an open-addressing table (linear probing, at
+  // most half full) from a name's folded hash to its first line. Names are
+  // compared in place against the lines, so the index holds no strings.
+  struct IndexSlot {
+    uint32_t hash;
+    int line;  // -1: empty
+  };
+
+  std::string_view Text(const Line& line) const {
+    return std::string_view(text_).substr(line.offset, line.size);
+  }
+  // Stores line's characters at the end of text_ and describes them.
+  Line Store(std::string_view name, std::string_view rest);
   // Index of the first line named name, or -1.
   int IndexOfName(std::string_view name) const;
+  // The slot holding name, or the empty slot where it would go.
+  size_t FindSlot(std::string_view name, uint32_t hash) const;
+  // Adds line i to a valid index unless an earlier line has its name.
+  void IndexLine(int i) const;
+  // Indexes every line in a table with room for at least room lines.
+  void RebuildIndex(size_t room = 0) const;
   void InvalidateIndex() { index_valid_ = false; }
 
-  std::vector<std::string> lines_;
-  mutable std::unordered_map<std::string, int> index_;  // folded name -> first line
+  // The characters of all lines, back to back without breaks. A replaced
+  // line may leave its old characters behind; Compact() drops them.
+  std::string text_;
+  size_t garbage_ = 0;
+  std::vector<Line> lines_;
+  mutable std::vector<IndexSlot> index_;
+  mutable size_t index_used_ = 0;
   mutable bool index_valid_ = false;
+
+  void Compact();
 };
 
 }  // namespace formkeeper

@@ -90,8 +90,10 @@ class Fd {
 // ---------------------------------------------------------------------------
 // Code pages.
 
+}  // namespace
+
 // "UTF-8", "utf8", "UTF_8" all name UTF-8.
-bool IsUtf8(const std::string& code_page) {
+bool IsUtf8CodePage(const std::string& code_page) {
   std::string name;
   for (char c : code_page) {
     if (c == '-' || c == '_') continue;
@@ -99,6 +101,8 @@ bool IsUtf8(const std::string& code_page) {
   }
   return name == "UTF8";
 }
+
+namespace {
 
 class Converter {
  public:
@@ -197,33 +201,43 @@ size_t SkipUtf8Char(std::string_view rest) {
 // above U+10FFFF through, its UTF-32 encoder does not; the detour catches
 // those along with bad, overlong, surrogate and cut-off sequences.
 bool IsValidUtf8(std::string_view bytes) {
+  // Most state files are plain ASCII, which is valid UTF-8: pass over that
+  // prefix eight bytes at a time, and let iconv judge only what follows.
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  if (i == bytes.size()) return true;
   Converter conv("UTF-32LE", "UTF-8");
-  return conv.ok() && conv.Accepts(bytes);
+  return conv.ok() && conv.Accepts(bytes.substr(i));
 }
 
-// UTF-8 that may hold bad sequences, each bad byte becoming U+FFFD.
-std::string RepairUtf8(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) return std::string(bytes);
+// UTF-8 that may hold bad sequences, each bad byte becoming U+FFFD. Valid
+// input needs no copy: the result is then bytes itself.
+std::string_view RepairUtf8(std::string_view bytes, std::string* storage) {
+  if (IsValidUtf8(bytes)) return bytes;
   Converter to_wide("UTF-32LE", "UTF-8");
   Converter to_utf8("UTF-8", "UTF-32LE");
-  if (!to_wide.ok() || !to_utf8.ok()) return std::string(bytes);
+  if (!to_wide.ok() || !to_utf8.ok()) return bytes;
   std::string wide;
   to_wide.Run(bytes, std::string_view("\xFD\xFF\0\0", 4), SkipOne, &wide);
-  std::string text;
-  to_utf8.Run(wide, kReplacementChar, SkipUtf32Unit, &text);
-  return text;
+  to_utf8.Run(wide, kReplacementChar, SkipUtf32Unit, storage);
+  return *storage;
 }
 
 // Decodes leniently, replacing what cannot be read by U+FFFD; unit is the
 // size of the smallest piece to pass over (2 for UTF-16).
-std::string DecodeLenient(std::string_view bytes, const std::string& from, size_t unit) {
-  if (IsUtf8(from)) return RepairUtf8(bytes);
+std::string_view DecodeLenient(std::string_view bytes, const std::string& from, size_t unit,
+                               std::string* storage) {
+  if (IsUtf8CodePage(from)) return RepairUtf8(bytes, storage);
   Converter conv("UTF-8", from);
   // An unknown code page: read the bytes as UTF-8 rather than lose them.
-  if (!conv.ok()) return RepairUtf8(bytes);
-  std::string text;
-  conv.Run(bytes, kReplacementChar, unit == 2 ? SkipUtf16Unit : SkipOne, &text);
-  return text;
+  if (!conv.ok()) return RepairUtf8(bytes, storage);
+  conv.Run(bytes, kReplacementChar, unit == 2 ? SkipUtf16Unit : SkipOne, storage);
+  return *storage;
 }
 
 // ---------------------------------------------------------------------------
@@ -405,28 +419,36 @@ const std::string& DefaultCodePage() {
   return code_page;
 }
 
-std::string DecodeStateText(std::string_view bytes, const std::string& code_page) {
+std::string_view DecodeStateTextView(std::string_view bytes, const std::string& code_page,
+                                     std::string* storage) {
   if (bytes.substr(0, 3) == kUtf8Bom) {
     bytes.remove_prefix(3);
     // Strict: one bad sequence and the whole text is dropped.
-    return IsValidUtf8(bytes) ? std::string(bytes) : std::string();
+    return IsValidUtf8(bytes) ? bytes : std::string_view();
   }
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
     bytes.remove_prefix(2);
-    return DecodeLenient(bytes.substr(0, bytes.size() & ~size_t{1}), "UTF-16LE", 2);
+    return DecodeLenient(bytes.substr(0, bytes.size() & ~size_t{1}), "UTF-16LE", 2, storage);
   }
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
       static_cast<unsigned char>(bytes[1]) == 0xFF) {
     bytes.remove_prefix(2);
-    return DecodeLenient(bytes.substr(0, bytes.size() & ~size_t{1}), "UTF-16BE", 2);
+    return DecodeLenient(bytes.substr(0, bytes.size() & ~size_t{1}), "UTF-16BE", 2, storage);
   }
-  return DecodeLenient(bytes, code_page, 1);
+  return DecodeLenient(bytes, code_page, 1, storage);
+}
+
+std::string DecodeStateText(std::string_view bytes, const std::string& code_page) {
+  std::string storage;
+  const std::string_view text = DecodeStateTextView(bytes, code_page, &storage);
+  if (text.data() == storage.data()) return storage;
+  return std::string(text);
 }
 
 std::string EncodeStateText(std::string_view text, const std::string& code_page) {
   std::string bytes;
-  if (!IsUtf8(code_page)) {
+  if (!IsUtf8CodePage(code_page)) {
     Converter conv(code_page + "//TRANSLIT", "UTF-8");
     if (conv.ok()) {
       conv.Run(text, "?", SkipUtf8Char, &bytes);

@@ -151,6 +151,7 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   FieldList fields(';');
   KindCache kinds(&GetControlKind);
   const int count = F_Owner->ComponentCount();
+  entries.Reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     Component* component = F_Owner->Components(i);
     const KeptControl control = kinds.Classify(*component);
