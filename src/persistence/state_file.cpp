@@ -121,14 +121,26 @@ class FoldedChars {
   size_t i_ = 0;
 };
 
-// FNV-1a over the folded characters: equal names (ignoring case) hash alike.
+// FNV-1a over the folded characters, with a final mix so that the low bits
+// the table uses depend on every character: equal names (ignoring case)
+// hash alike.
 uint32_t HashName(std::string_view name) {
   uint32_t h = 2166136261u;
-  FoldedChars chars(name);
-  char32_t c;
-  while (chars.Next(&c)) {
-    h = (h ^ static_cast<uint32_t>(c)) * 16777619u;
+  size_t i = 0;
+  for (; i < name.size(); ++i) {  // the usual case: ASCII
+    auto c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x80) break;
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - ('a' - 'A'));
+    h = (h ^ c) * 16777619u;
   }
+  if (i < name.size()) {
+    FoldedChars chars(name.substr(i));
+    char32_t c;
+    while (chars.Next(&c)) h = (h ^ static_cast<uint32_t>(c)) * 16777619u;
+  }
+  h ^= h >> 16;
+  h *= 0x7feb352du;
+  h ^= h >> 15;
   return h;
 }
 
@@ -347,20 +359,37 @@ std::vector<std::string> SplitLines(std::string_view text) {
 // The entry list.
 
 void EntryList::LoadFromBytes(std::string_view bytes, const std::string& code_page) {
+  LoadFromOwnedBytes(std::string(bytes), code_page);
+}
+
+void EntryList::LoadFromOwnedBytes(std::string&& bytes, const std::string& code_page) {
   std::string storage;
   const std::string_view text = DecodeStateTextView(bytes, code_page, &storage);
-  if (text.data() == storage.data()) {
+  size_t base = 0;  // where the text starts in text_
+  if (text.empty()) {
+    text_.clear();
+  } else if (text.data() == storage.data()) {
     text_ = std::move(storage);
   } else {
-    text_.assign(text);
+    // Valid UTF-8 needs no decoding: the lines stay in the bytes read.
+    base = static_cast<size_t>(text.data() - bytes.data());
+    text_ = std::move(bytes);
   }
+  // A short string moves by copy: look at the text where it is now.
+  const std::string_view text_now = std::string_view(text_).substr(base, text.size());
   garbage_ = 0;
   lines_.clear();
-  // The lines stay where they are in text_; their breaks become garbage.
-  ForEachLine(text_, [&](size_t start, size_t size) {
-    const std::string_view line(text_.data() + start, size);
-    lines_.push_back(Line{start, static_cast<uint32_t>(size), NameSize(line)});
+  // The text is canonical, as SaveToFile writes it, when every line ends in
+  // CR LF and nothing else is there (no mark, no NUL and what follows).
+  canonical_ = base == 0 && text_now.size() == text_.size();
+  size_t expected = 0;
+  ForEachLine(text_now, [&](size_t start, size_t size) {
+    const std::string_view line = text_now.substr(start, size);
+    canonical_ = canonical_ && start == expected && text_now.substr(start + size, 2) == "\r\n";
+    expected = start + size + 2;
+    lines_.push_back(Line{base + start, static_cast<uint32_t>(size), NameSize(line)});
   });
+  canonical_ = canonical_ && expected == text_now.size();
   InvalidateIndex();
 }
 
@@ -369,14 +398,16 @@ std::string EntryList::ToBytes(const std::string& code_page) const {
   // is, after the mark, without a second copy.
   const bool utf8 = IsUtf8CodePage(code_page);
   const std::string_view mark = utf8 ? "\xEF\xBB\xBF" : "";
-  size_t size = mark.size();
-  for (const Line& line : lines_) size += line.size + 2;
   std::string out;
-  out.reserve(size);
+  out.reserve(mark.size() + text_.size() + 2 * lines_.size());
   out.append(mark);
-  for (const Line& line : lines_) {
-    out.append(Text(line));
-    out.append("\r\n", 2);
+  if (canonical_) {
+    out.append(text_);
+  } else {
+    for (const Line& line : lines_) {
+      out.append(Text(line));
+      out.append("\r\n", 2);
+    }
   }
   return utf8 ? out : EncodeStateText(out, code_page);
 }
@@ -397,14 +428,17 @@ void EntryList::Reserve(size_t lines, size_t bytes) {
 void EntryList::Clear() {
   text_.clear();
   garbage_ = 0;
+  canonical_ = true;
   lines_.clear();
   InvalidateIndex();
 }
 
 EntryList::Line EntryList::Store(std::string_view name, std::string_view rest) {
+  if (!canonical_ && !lines_.empty() && garbage_ > 4096 && garbage_ > text_.size() / 2) Compact();
   const Line line{text_.size(), static_cast<uint32_t>(name.size() + rest.size()), 0};
   text_.append(name);
   text_.append(rest);
+  text_.append("\r\n", 2);
   return Line{line.offset, line.size, NameSize(Text(line))};
 }
 
@@ -419,10 +453,12 @@ void EntryList::Compact() {
   for (Line& line : lines_) {
     const size_t offset = text.size();
     text.append(Text(line));
+    text.append("\r\n", 2);
     line.offset = offset;
   }
   text_ = std::move(text);
   garbage_ = 0;
+  canonical_ = true;
 }
 
 size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
@@ -494,6 +530,7 @@ void EntryList::SetValue(std::string_view name, std::string_view value) {
   if (value.empty()) {
     if (i >= 0) {
       garbage_ += lines_[static_cast<size_t>(i)].size;
+      canonical_ = false;
       lines_.erase(lines_.begin() + i);
       // Every later position shifts and a later line of the same name may
       // now be the first; erasing is linear anyway, so rebuild on demand.
@@ -506,15 +543,25 @@ void EntryList::SetValue(std::string_view name, std::string_view value) {
                     static_cast<int32_t>(name.size())};
     text_.append(name).push_back('=');
     text_.append(value);
+    text_.append("\r\n", 2);
     return line;
   };
   if (i >= 0) {
-    // Same name up to case, same hash: the index stays right. The old
-    // characters stay behind until there are more of them than of lines.
+    // Same name up to case, same hash: the index stays right.
     Line& old = lines_[static_cast<size_t>(i)];
-    garbage_ += old.size;
-    old = store();
-    if (garbage_ > 4096 && garbage_ > text_.size() / 2) Compact();
+    if (old.size == name.size() + 1 + value.size()) {
+      // Same length: written over in place.
+      char* at = text_.data() + old.offset;
+      at = std::copy(name.begin(), name.end(), at);
+      *at++ = '=';
+      std::copy(value.begin(), value.end(), at);
+      old.name_size = static_cast<int32_t>(name.size());
+    } else {
+      // The old characters stay behind, out of order, until Store compacts.
+      garbage_ += old.size;
+      canonical_ = false;
+      old = store();
+    }
   } else if (name.find('=') != std::string_view::npos) {
     // The line's name part is not name itself: index it as it is.
     lines_.push_back(Store(name, "=" + std::string(value)));

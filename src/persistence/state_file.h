@@ -228,7 +228,7 @@ class EntryList {
   std::string_view Text(const Line& line) const {
     return std::string_view(text_).substr(line.offset, line.size);
   }
-  // Stores line's characters at the end of text_ and describes them.
+  // Stores name and rest as one line at the end of text_ and describes it.
   Line Store(std::string_view name, std::string_view rest);
   // Index of the first line named name, or -1.
   int IndexOfName(std::string_view name) const;
@@ -240,10 +240,18 @@ class EntryList {
   void RebuildIndex(size_t room = 0) const;
   void InvalidateIndex() { index_valid_ = false; }
 
-  // The characters of all lines, back to back without breaks. A replaced
-  // line may leave its old characters behind; Compact() drops them.
+  // Replaces the lines by those of bytes, keeping the bytes as text_ when
+  // they need no decoding.
+  void LoadFromOwnedBytes(std::string&& bytes, const std::string& code_page);
+
+  // The characters of all lines. Lines added here are each followed by
+  // CR LF; lines loaded keep the breaks they had. canonical_: text_ is
+  // exactly the lines in order, each followed by CR LF, as the file is
+  // written. A replaced or deleted line leaves its old characters behind;
+  // Compact() drops them.
   std::string text_;
   size_t garbage_ = 0;
+  bool canonical_ = true;
   std::vector<Line> lines_;
   mutable std::vector<IndexSlot> index_;
   mutable size_t index_used_ = 0;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <span>
 
 #include "state_file.h"
 
@@ -245,6 +246,9 @@ std::string_view DecodeLenient(std::string_view bytes, const std::string& from, 
 
 // Every byte of bytes to fd; partial writes and interrupted calls continue.
 // Returns 0 or the errno of the failed write.
+// The bytes of a file, in pieces written one after the other.
+using Pieces = std::span<const std::string_view>;
+
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t w = write(fd, bytes.data(), std::min<size_t>(bytes.size(), size_t{1} << 30));
@@ -286,9 +290,10 @@ constexpr int kTempNameTries = 100;
 
 // Writes the bytes to fd, gives it the old file's owner and permission bits
 // (when there is an old file) and flushes it to disk. Throws on failure.
-void FillAndSync(int fd, std::string_view bytes, const struct stat* old,
-                 const std::string& full_path) {
-  if (const int err = WriteAll(fd, bytes)) ThrowWrite(full_path, err);
+void FillAndSync(int fd, Pieces bytes, const struct stat* old, const std::string& full_path) {
+  for (const std::string_view piece : bytes) {
+    if (const int err = WriteAll(fd, piece)) ThrowWrite(full_path, err);
+  }
   if (old != nullptr) {
     struct stat st {};
     if (fstat(fd, &st) == 0 && (st.st_uid != old->st_uid || st.st_gid != old->st_gid)) {
@@ -307,7 +312,7 @@ void FillAndSync(int fd, std::string_view bytes, const struct stat* old,
 // Creates a temporary file in dir holding bytes, flushed to disk and closed,
 // and returns its name. Throws FileCreateError when no file can be created in
 // dir and FileWriteError when writing fails; then no temporary file remains.
-std::string WriteTempFile(const std::string& dir, const std::string& base, std::string_view bytes,
+std::string WriteTempFile(const std::string& dir, const std::string& base, Pieces bytes,
                           const struct stat* old, const std::string& full_path) {
   // Preferred: an unnamed file, which cannot be left behind by a crash
   // before it is complete; it gets a name only once it is on disk.
@@ -475,28 +480,42 @@ void EntryList::LoadFromFile(const std::string& fn, const std::string& code_page
   // (another instance is saving) this descriptor reads one whole version.
   flock(fd.get(), LOCK_SH | LOCK_NB);
 
+  // Read straight into the buffer the entry list keeps: no copy on the way.
   std::string bytes;
   struct stat st {};
+  size_t chunk = 65536;
   if (fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    bytes.reserve(static_cast<size_t>(st.st_size));
+    chunk = static_cast<size_t>(st.st_size) + 1;  // + 1 sees the end at once
   }
-  char buf[65536];
+  size_t used = 0;
   for (;;) {
-    const ssize_t r = read(fd.get(), buf, sizeof buf);
+    if (bytes.size() - used < chunk) bytes.resize(used + chunk);
+    const ssize_t r = read(fd.get(), bytes.data() + used, bytes.size() - used);
     if (r < 0) {
       if (errno == EINTR) continue;
       ThrowOpen(ExpandFileName(fn), errno);  // a folder, an I/O error
     }
     if (r == 0) break;
-    bytes.append(buf, static_cast<size_t>(r));
+    used += static_cast<size_t>(r);
   }
+  bytes.resize(used);
   fd.Reset();  // releases the lock before the decoding work
-  LoadFromBytes(bytes, code_page);
+  LoadFromOwnedBytes(std::move(bytes), code_page);
 }
 
 void EntryList::SaveToFile(const std::string& fn, const std::string& code_page) const {
   const std::string full_path = ExpandFileName(fn);
-  const std::string bytes = ToBytes(code_page);
+  // UTF-8 text kept as it is written goes out without a copy.
+  std::string converted;
+  std::string_view pieces[2];
+  if (canonical_ && IsUtf8CodePage(code_page)) {
+    pieces[0] = kUtf8Bom;
+    pieces[1] = text_;
+  } else {
+    converted = ToBytes(code_page);
+    pieces[0] = converted;
+  }
+  const Pieces bytes(pieces);
 
   // A link is followed: the file it points to is replaced, the link stays.
   std::string target = full_path;

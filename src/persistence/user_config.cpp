@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "state_file.h"
@@ -69,14 +69,18 @@ class KindCache {
 
   KeptControl Classify(Component& component) {
     const std::type_info* type = &typeid(component);
-    auto it = kinds_.find(type);
-    if (it == kinds_.end()) it = kinds_.emplace(type, kind_of_(component)).first;
-    return ViewAs(component, it->second);
+    // A handful of classes: a short linear search beats hashing.
+    for (const auto& [known, kind] : kinds_) {
+      if (known == type) return ViewAs(component, kind);
+    }
+    const ControlKind kind = kind_of_(component);
+    kinds_.emplace_back(type, kind);
+    return ViewAs(component, kind);
   }
 
  private:
   ControlKind (*kind_of_)(const Component&);
-  std::unordered_map<const std::type_info*, ControlKind> kinds_;
+  std::vector<std::pair<const std::type_info*, ControlKind>> kinds_;
 };
 
 // The fields of one control, in the layout of its kind.

@@ -174,6 +174,51 @@ TEST(StateFileCodecTest, EntriesRoundTripThroughEachCodePage) {
 
 // The default code page comes from the environment, once per process; each
 // case runs in a fresh copy of this program.
+// Whatever breaks, mark or tail a file had, and however its lines were
+// changed since, the list is written back as its lines in order, each
+// ending in CR LF.
+TEST(StateFileCodecTest, WrittenBytesAreTheLinesInOrderAfterLoadAndChanges) {
+  struct Case {
+    const char* what;
+    std::string file;
+    void (*change)(EntryList&);
+    std::string written;  // after the UTF-8 mark
+  };
+  const Case cases[] = {
+      {"as written, untouched", "A=1\r\nB=2\r\n"s, [](EntryList&) {}, "A=1\r\nB=2\r\n"},
+      {"LF and CR breaks", "A=1\nB=2\rC=3"s, [](EntryList&) {}, "A=1\r\nB=2\r\nC=3\r\n"},
+      {"mark and NUL tail",
+       "\xEF\xBB\xBF"
+       "A=1\r\n\0B=2\r\n"s,
+       [](EntryList&) {}, "A=1\r\n"},
+      {"short file (kept inline)", "A=1"s, [](EntryList&) {}, "A=1\r\n"},
+      {"same-length replacement", "A=1\r\nB=2\r\n"s, [](EntryList& l) { l.SetValue("a", "9"); },
+       "a=9\r\nB=2\r\n"},
+      {"longer replacement keeps the place", "A=1\r\nB=2\r\n"s,
+       [](EntryList& l) { l.SetValue("A", "long value"); }, "A=long value\r\nB=2\r\n"},
+      {"deletion and append", "A=1\r\nB=2\r\nC=3\r\n"s,
+       [](EntryList& l) {
+         l.SetValue("B", "");
+         l.SetValue("D", "4");
+       },
+       "A=1\r\nC=3\r\nD=4\r\n"},
+      {"many replacements", "A=1\r\nB=2\r\n"s,
+       [](EntryList& l) {
+         for (int i = 0; i < 2000; ++i)
+           l.SetValue("A", std::string(static_cast<size_t>(i % 7 + 1), 'x'));
+       },
+       "A=xxxxx\r\nB=2\r\n"},  // 1999 % 7 + 1 = 5
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EntryList list;
+    list.LoadFromBytes(c.file, "UTF-8");
+    c.change(list);
+    EXPECT_EQ(list.ToBytes("UTF-8"), "\xEF\xBB\xBF" + c.written);
+    EXPECT_EQ(list.ToBytes("ISO-8859-1"), c.written);
+  }
+}
+
 TEST(StateFileCodecTest, DefaultCodePageFollowsLocaleEnvironment) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<std::pair<const char*, const char*>> cases = {
