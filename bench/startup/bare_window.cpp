@@ -101,8 +101,7 @@ std::unique_ptr<QWidget> MakeBareWindow() {
   Place(new QCheckBox(QString::fromUtf8("(選購)CheckBox2"), sheet8), 20, 30, 133, 17);
   Place(new QPushButton(QString::fromUtf8("重新載入WXYZ.TXT儲存值"), window.get()), 48, 263, 185,
         25);
-  Place(new QPushButton(QString::fromUtf8("顯示 edit6 值(數量)"), window.get()), 265, 263, 127,
-        25);
+  Place(new QPushButton(QString::fromUtf8("顯示 edit6 值(數量)"), window.get()), 265, 263, 127, 25);
   pageControlA->setCurrentIndex(2);
   pageControl1->setCurrentIndex(1);
   pageControl5->setCurrentIndex(1);
