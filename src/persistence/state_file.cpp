@@ -468,7 +468,7 @@ size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
     if (s.line < 0) return slot;
     if (s.hash == hash) {
       const Line& line = lines_[static_cast<size_t>(s.line)];
-      if (SameName(Text(line).substr(0, static_cast<size_t>(line.name_size)), name)) return slot;
+      if (SameName(NameOf(line), name)) return slot;
     }
   }
 }
@@ -476,14 +476,17 @@ size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
 void EntryList::IndexLine(int i) const {
   const Line& line = lines_[static_cast<size_t>(i)];
   if (line.name_size < 0) return;
-  const std::string_view name = Text(line).substr(0, static_cast<size_t>(line.name_size));
+  const std::string_view name = NameOf(line);
   if ((index_used_ + 1) * 2 > index_.size()) {
     RebuildIndex(lines_.size() * 2);  // grows the table and indexes every line, this one too
     return;
   }
   const uint32_t hash = HashName(name);
   IndexSlot& s = index_[FindSlot(name, hash)];
-  if (s.line >= 0) return;  // an earlier line of that name: first match wins
+  if (s.line >= 0) {  // an earlier line of that name: first match wins
+    ++shadowed_;
+    return;
+  }
   s = IndexSlot{hash, i};
   ++index_used_;
 }
@@ -493,14 +496,37 @@ void EntryList::RebuildIndex(size_t room) const {
   while (capacity < std::max(lines_.size(), room) * 2 + 2) capacity *= 2;
   index_.assign(capacity, IndexSlot{0, -1});
   index_used_ = 0;
+  shadowed_ = 0;
+  hint_ = 0;
   index_valid_ = true;
-  for (size_t i = 0; i < lines_.size(); ++i) {
+  // A large table does not fit the caches: the hashes of the lines a few
+  // steps ahead are computed first and their slots fetched early, so the
+  // misses overlap instead of following one another.
+  constexpr size_t kAhead = 8;
+  uint32_t ahead[kAhead];
+  const size_t n = lines_.size();
+  const size_t mask = capacity - 1;
+  auto hash_of = [&](size_t i) {
+    const Line& line = lines_[i];
+    return line.name_size < 0 ? 0u : HashName(NameOf(line));
+  };
+  for (size_t i = 0; i < std::min(n, kAhead); ++i) {
+    ahead[i] = hash_of(i);
+    __builtin_prefetch(&index_[ahead[i] & mask]);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t hash = ahead[i % kAhead];
+    if (i + kAhead < n) {
+      ahead[i % kAhead] = hash_of(i + kAhead);
+      __builtin_prefetch(&index_[ahead[i % kAhead] & mask]);
+    }
     const Line& line = lines_[i];
     if (line.name_size < 0) continue;
-    const std::string_view name = Text(line).substr(0, static_cast<size_t>(line.name_size));
-    const uint32_t hash = HashName(name);
-    IndexSlot& s = index_[FindSlot(name, hash)];
-    if (s.line >= 0) continue;  // first match wins
+    IndexSlot& s = index_[FindSlot(NameOf(line), hash)];
+    if (s.line >= 0) {  // first match wins
+      ++shadowed_;
+      continue;
+    }
     s = IndexSlot{hash, static_cast<int>(i)};
     ++index_used_;
   }
@@ -513,8 +539,18 @@ int EntryList::IndexOfName(std::string_view name) const {
 }
 
 std::string_view EntryList::Value(std::string_view name) const {
-  const int i = IndexOfName(name);
+  if (!index_valid_) RebuildIndex();
+  // Names are usually asked for in the order of the lines. When no name
+  // occurs twice, a line whose name matches is the first match, so the line
+  // after the last one found is tried before the index.
+  int i = -1;
+  if (shadowed_ == 0 && hint_ < lines_.size()) {
+    const Line& next = lines_[hint_];
+    if (next.name_size >= 0 && SameName(NameOf(next), name)) i = static_cast<int>(hint_);
+  }
+  if (i < 0) i = IndexOfName(name);
   if (i < 0) return {};
+  hint_ = static_cast<size_t>(i) + 1;
   // The value starts after the line's first "="; its name part equals name
   // ignoring case, but folding may change its length in bytes.
   const Line& line = lines_[static_cast<size_t>(i)];

@@ -228,6 +228,10 @@ class EntryList {
   std::string_view Text(const Line& line) const {
     return std::string_view(text_).substr(line.offset, line.size);
   }
+  // The name part of a line with "=".
+  std::string_view NameOf(const Line& line) const {
+    return std::string_view(text_).substr(line.offset, static_cast<size_t>(line.name_size));
+  }
   // Stores name and rest as one line at the end of text_ and describes it.
   Line Store(std::string_view name, std::string_view rest);
   // Index of the first line named name, or -1.
@@ -255,6 +259,8 @@ class EntryList {
   std::vector<Line> lines_;
   mutable std::vector<IndexSlot> index_;
   mutable size_t index_used_ = 0;
+  mutable size_t shadowed_ = 0;  // lines whose name an earlier line has
+  mutable size_t hint_ = 0;      // the line after the last one Value found
   mutable bool index_valid_ = false;
 
   void Compact();

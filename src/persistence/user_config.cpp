@@ -4,6 +4,7 @@
 // are released on every path, also when a file error is thrown.
 #include "user_config.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -59,10 +60,11 @@ KeptControl ViewAs(Component& component, ControlKind kind) {
 // The kinds of the classes met during one keeper operation. A kind depends
 // only on the component's class, and a form holds many components of a few
 // classes, so the class tests run once per class instead of once per
-// component: a failed dynamic_cast walks the class's bases comparing type
-// names, and a page control fails five tests before it matches. Keyed by the
-// address of the class's type_info; should one class have two such objects,
-// it simply gets two entries.
+// component: a dynamic_cast walks the class's bases comparing type names,
+// and a page control fails five tests before it matches. For the same
+// reason the view's place within an object of that class is remembered: the
+// layout of a most-derived class is fixed, so the cast found for the first
+// component of a class holds, as an offset, for every other.
 class KindCache {
  public:
   explicit KindCache(ControlKind (*kind_of)(const Component&)) : kind_of_(kind_of) {}
@@ -70,17 +72,40 @@ class KindCache {
   KeptControl Classify(Component& component) {
     const std::type_info* type = &typeid(component);
     // A handful of classes: a short linear search beats hashing.
-    for (const auto& [known, kind] : kinds_) {
-      if (known == type) return ViewAs(component, kind);
+    for (const Known& known : known_) {
+      if (known.type == type) return Shifted(component, known);
     }
     const ControlKind kind = kind_of_(component);
-    kinds_.emplace_back(type, kind);
-    return ViewAs(component, kind);
+    const KeptControl control = ViewAs(component, kind);
+    known_.push_back(Known{type, control, Address(&component)});
+    return control;
   }
 
  private:
+  struct Known {
+    const std::type_info* type;
+    KeptControl control;  // the views of one component of the class...
+    std::uintptr_t base;  // ...at this address
+  };
+
+  // The views of another component of the same class.
+  static KeptControl Shifted(Component& component, const Known& known) {
+    const std::uintptr_t by = Address(&component) - known.base;  // modulo 2^n
+    KeptControl c = known.control;
+    c.edit = Shift(c.edit, by);
+    c.items = Shift(c.items, by);
+    c.check = Shift(c.check, by);
+    c.pages = Shift(c.pages, by);
+    return c;
+  }
+  template <typename View>
+  static View* Shift(View* view, std::uintptr_t by) {
+    return view == nullptr ? nullptr : reinterpret_cast<View*>(Address(view) + by);
+  }
+  static std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
   ControlKind (*kind_of_)(const Component&);
-  std::vector<std::pair<const std::type_info*, ControlKind>> kinds_;
+  std::vector<Known> known_;
 };
 
 // The fields of one control, in the layout of its kind.
