@@ -27,10 +27,38 @@ echo "== file system of $bench_dir"
 df -T "$bench_dir" | tail -n 1
 stat -f -c 'type %T, block size %s' "$bench_dir"
 
-FORMKEEPER_BENCH_DIR=$bench_dir "$build_dir/bench/keeper_bench" \
-  --benchmark_repetitions="${REPETITIONS:-5}" \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_out="$json" --benchmark_out_format=json
+# Each benchmark runs in a process of its own: what one leaves behind in the
+# heap (QSettings' many small blocks, say) must not slow down the next.
+# ISOLATE=0 runs them all in one process instead.
+rm -f "$json".part.*
+if [ "${ISOLATE:-1}" = 0 ]; then
+  FORMKEEPER_BENCH_DIR=$bench_dir "$build_dir/bench/keeper_bench" \
+    --benchmark_repetitions="${REPETITIONS:-5}" \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_out="$json.part.0" --benchmark_out_format=json
+else
+  i=0
+  for name in $("$build_dir/bench/keeper_bench" --benchmark_list_tests); do
+    i=$((i + 1))
+    FORMKEEPER_BENCH_DIR=$bench_dir "$build_dir/bench/keeper_bench" \
+      --benchmark_filter="^${name}\$" \
+      --benchmark_repetitions="${REPETITIONS:-5}" \
+      --benchmark_report_aggregates_only=true \
+      --benchmark_out="$json.part.$i" --benchmark_out_format=json | grep -E 'median|^-|Benchmark' || true
+  done
+fi
+/usr/bin/python3 - "$json" "$json".part.* <<'PY2'
+import json, sys
+merged = None
+for part in sys.argv[2:]:
+    data = json.load(open(part))
+    if merged is None:
+        merged = data
+    else:
+        merged["benchmarks"].extend(data["benchmarks"])
+json.dump(merged, open(sys.argv[1], "w"), indent=1)
+PY2
+rm -f "$json".part.*
 
 /usr/bin/python3 - "$json" <<'PY'
 import json, sys

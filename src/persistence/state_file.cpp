@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace formkeeper {
@@ -197,8 +198,15 @@ std::string JoinFields(const std::vector<std::string>& fields, char delimiter) {
 }
 
 std::vector<std::string> SplitFields(std::string_view text, char delimiter) {
-  text = CutAtNul(text);
   std::vector<std::string> fields;
+  SplitFieldsInto(text, delimiter, &fields);
+  return fields;
+}
+
+void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::string>* out) {
+  text = CutAtNul(text);
+  std::vector<std::string>& fields = *out;
+  fields.clear();
   const size_t n = text.size();
   size_t p = 0;
   auto skip_blanks = [&] {
@@ -245,7 +253,6 @@ std::vector<std::string> SplitFields(std::string_view text, char delimiter) {
       skip_blanks();
     }
   }
-  return fields;
 }
 
 std::string_view TrimField(std::string_view field) {
@@ -382,6 +389,13 @@ void EntryList::LoadFromOwnedBytes(std::string&& bytes, const std::string& code_
   // The text is canonical, as SaveToFile writes it, when every line ends in
   // CR LF and nothing else is there (no mark, no NUL and what follows).
   canonical_ = base == 0 && text_now.size() == text_.size();
+  size_t breaks = 0;
+  for (const char* p = text_now.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', text_now.data() + text_now.size() - p)));
+       ++p) {
+    ++breaks;
+  }
+  lines_.reserve(breaks + 1);
   size_t expected = 0;
   ForEachLine(text_now, [&](size_t start, size_t size) {
     const std::string_view line = text_now.substr(start, size);

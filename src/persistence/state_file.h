@@ -111,6 +111,8 @@ std::string JoinFields(const std::vector<std::string>& fields, char delimiter);
 // text straight after a closing quote starts a new field; NUL ends the text.
 // An empty or blank text gives no fields.
 std::vector<std::string> SplitFields(std::string_view text, char delimiter);
+// SplitFields into *out (replacing what it held), reusing its storage.
+void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::string>* out);
 
 // Removes characters with codes 0..32 from both ends.
 std::string_view TrimField(std::string_view field);
@@ -148,7 +150,7 @@ class FieldList {
 
   std::string Join() const { return JoinFields(fields_, delimiter_); }
   // Replaces the fields by those of text.
-  void Split(std::string_view text) { fields_ = SplitFields(text, delimiter_); }
+  void Split(std::string_view text) { SplitFieldsInto(text, delimiter_, &fields_); }
 
  private:
   char delimiter_;

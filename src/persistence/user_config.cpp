@@ -212,7 +212,8 @@ void TUserConfig::LoadFromFile2(const std::string& fn) {
     const KeptControl control = kinds.Classify(*component);
     if (control.kind == ckNone) continue;
     // No entry gives no fields: the control keeps its state.
-    fields.Split(entries.Value(UpperCaseName(component->Name())));
+    // The look-up ignores case, so the name needs no upper-casing here.
+    fields.Split(entries.Value(component->Name()));
     for (int p = 0; p < fields.Count(); ++p) ApplyField(control, p, TrimField(fields[p]));
   }
 }
