@@ -41,6 +41,7 @@ def run_probe(probe, mode, folder, env):
     values = dict(line.split("=", 1) for line in out.split() if "=" in line)
     return {"show_ms": (int(values["shown_ns"]) - start) / 1e6,
             "close_ms": int(values["close_ns"]) / 1e6,
+            "save_ms": int(values.get("save_ns", 0)) / 1e6,
             "rss_kb": usage.ru_maxrss}
 
 
@@ -100,8 +101,8 @@ def main():
     close_extra = med("form", "close_ms") - med("bare", "close_ms")
     print("show ratio form/bare:   %.3fx (target <= 1.10x)" % show_ratio)
     print("peak memory form/bare:  %.3fx (target <= 1.05x)" % rss_ratio)
-    print("close adds:             %.2f ms; one write+fdatasync+rename: %.2f ms" % (close_extra,
-                                                                                  fsync))
+    print("close adds:             %.2f ms; the keeper's save alone: %.2f ms;"
+          " one write+fdatasync+rename: %.2f ms" % (close_extra, med("form", "save_ms"), fsync))
 
 
 if __name__ == "__main__":

@@ -40,6 +40,13 @@ class FirstPaint : public QObject {
       std::printf("shown_ns=%lld\n", MonotonicNs());
       std::fflush(stdout);
       QTimer::singleShot(0, this, [this] {
+        // For reference, one save of the same state on its own (the close
+        // below saves again).
+        if (auto* form = dynamic_cast<formkeeper::TfrmMain*>(window_)) {
+          const long long save_start = MonotonicNs();
+          formkeeper::TUserConfig(*form).SaveToFile2(formkeeper::kStateFileName);
+          std::printf("save_ns=%lld\n", MonotonicNs() - save_start);
+        }
         const long long start = MonotonicNs();
         window_->close();
         close_ns = MonotonicNs() - start;
