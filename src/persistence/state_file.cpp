@@ -436,7 +436,8 @@ std::vector<std::string> EntryList::Lines() const {
 void EntryList::Reserve(size_t lines, size_t bytes) {
   lines_.reserve(lines);
   text_.reserve(bytes);
-  if (!index_valid_ || index_.size() < lines * 2 + 2) RebuildIndex(lines);
+  // An index not built yet is built at its first use, at the right size.
+  if (index_valid_ && index_.size() < lines * 2 + 2) RebuildIndex(lines);
 }
 
 void EntryList::Clear() {
@@ -454,6 +455,25 @@ EntryList::Line EntryList::Store(std::string_view name, std::string_view rest) {
   text_.append(rest);
   text_.append("\r\n", 2);
   return Line{line.offset, line.size, NameSize(Text(line))};
+}
+
+void EntryList::AppendEntry(std::string_view name, std::string_view value) {
+  if (name.find('=') != std::string_view::npos) {
+    Append(std::string(name) + "=" + std::string(value));
+    return;
+  }
+  const Line line{text_.size(), static_cast<uint32_t>(name.size() + 1 + value.size()),
+                  static_cast<int32_t>(name.size())};
+  text_.append(name).push_back('=');
+  text_.append(value);
+  text_.append("\r\n", 2);
+  lines_.push_back(line);
+  if (index_valid_) IndexLine(Count() - 1);
+}
+
+bool EntryList::HasRepeatedNames() const {
+  if (!index_valid_) RebuildIndex();
+  return shadowed_ > 0;
 }
 
 void EntryList::Append(std::string_view line) {

@@ -210,6 +210,14 @@ class EntryList {
   // place, or appends that line. value empty: deletes the first such line.
   void SetValue(std::string_view name, std::string_view value);
 
+  // Appends the line "name=value" without looking for a line of that name:
+  // for building a list whose names are expected to differ, then checked
+  // once with HasRepeatedNames().
+  void AppendEntry(std::string_view name, std::string_view value);
+
+  // Whether some line's name (ignoring case) is that of an earlier line.
+  bool HasRepeatedNames() const;
+
  private:
   // A line's place in text_; name_size is the length of its name part (the
   // text before the first "="), -1 for a line without "=".

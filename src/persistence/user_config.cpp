@@ -180,16 +180,32 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   FieldList fields(';');
   KindCache kinds(&GetControlKind);
   const int count = F_Owner->ComponentCount();
-  entries.Reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    Component* component = F_Owner->Components(i);
-    const KeptControl control = kinds.Classify(*component);
-    if (control.kind == ckNone) continue;
-    fields.Clear();
-    AppendFields(control, fields);
-    const std::string joined = fields.Join();
-    // A name already present has its line replaced in place.
-    if (!joined.empty()) entries.SetValue(UpperCaseName(component->Name()), joined);
+  // Names within a form differ, so the entries are first simply appended
+  // and checked for a repeated name once at the end, which is much cheaper
+  // for a large form than a look-up per control. Should two names be the
+  // same (ignoring case), the form is captured again the exact way: a name
+  // already present has its line replaced in place.
+  const auto capture = [&](bool replace) {
+    for (int i = 0; i < count; ++i) {
+      Component* component = F_Owner->Components(i);
+      const KeptControl control = kinds.Classify(*component);
+      if (control.kind == ckNone) continue;
+      fields.Clear();
+      AppendFields(control, fields);
+      const std::string joined = fields.Join();
+      if (joined.empty()) continue;
+      if (replace) {
+        entries.SetValue(UpperCaseName(component->Name()), joined);
+      } else {
+        entries.AppendEntry(UpperCaseName(component->Name()), joined);
+      }
+    }
+  };
+  entries.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 32);
+  capture(false);
+  if (entries.HasRepeatedNames()) {
+    entries.Clear();
+    capture(true);
   }
   if (entries.Count() > 0) {
     entries.SaveToFile(fn);
