@@ -21,6 +21,7 @@
 
 #include "memory_form.h"
 #include "state_file.h"
+#include "untouched_state.h"
 #include "user_config.h"
 
 namespace formkeeper {
@@ -44,27 +45,7 @@ constexpr char kFileName[] = "WXYZ.TXT";
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
 // The main window closed untouched, in creation order.
-const std::vector<std::string> kUntouchedLines = {
-    "PAGECONTROLA=2",
-    "EDIT1=Edit1",
-    "RADIOGROUP1=AAA,BBB,CCC,DDD,EEE,FFF,GGG;-1",
-    "CHECKBOX1=0",
-    "LISTBOX1=1,2,3,4,5,6;-1",
-    "COMBOBOX1=A,B,C,D,E,F;-1",
-    "PAGECONTROL1=1",
-    "PAGECONTROL2=-1",
-    "PAGECONTROL3=0",
-    "EDIT4=Edit4",
-    "PAGECONTROL4=-1",
-    "COMBOBOX2=AA,BB,CC,DD,EE,FF,GG,HH;-1",
-    "LISTBOX2=A1,B1,C1,D1,E1,F1,G1;-1",
-    "EDIT2=Edit2",
-    "PAGECONTROL5=1",
-    "EDIT3=Edit3",
-    "EDIT5=Edit5",
-    "EDIT6=2",
-    "CHECKBOX2=0",
-};
+const std::vector<std::string>& kUntouchedLines = testing::UntouchedStateLines();
 
 // The bytes of a state file holding lines, as the keeper writes them under
 // a UTF-8 default code page: the mark, then every line ending in CR LF.

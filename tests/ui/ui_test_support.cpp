@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "state_file.h"
+#include "untouched_state.h"
 #include "user_config.h"
 
 namespace formkeeper::test {
@@ -60,31 +61,10 @@ std::string KeptState(ComponentOwner& owner) {
 }
 
 std::string UntouchedStateFile() {
-  static const char* const kLines[] = {
-      "PAGECONTROLA=2",
-      "EDIT1=Edit1",
-      "RADIOGROUP1=AAA,BBB,CCC,DDD,EEE,FFF,GGG;-1",
-      "CHECKBOX1=0",
-      "LISTBOX1=1,2,3,4,5,6;-1",
-      "COMBOBOX1=A,B,C,D,E,F;-1",
-      "PAGECONTROL1=1",
-      "PAGECONTROL2=-1",
-      "PAGECONTROL3=0",
-      "EDIT4=Edit4",
-      "PAGECONTROL4=-1",
-      "COMBOBOX2=AA,BB,CC,DD,EE,FF,GG,HH;-1",
-      "LISTBOX2=A1,B1,C1,D1,E1,F1,G1;-1",
-      "EDIT2=Edit2",
-      "PAGECONTROL5=1",
-      "EDIT3=Edit3",
-      "EDIT5=Edit5",
-      "EDIT6=2",
-      "CHECKBOX2=0",
-  };
   // The byte-order mark belongs to a UTF-8 default code page (the tests'
   // C locale); the entries themselves are ASCII under any code page.
   std::string bytes = DefaultCodePage() == "UTF-8" ? "\xEF\xBB\xBF" : "";
-  for (const char* line : kLines) bytes += std::string(line) + "\r\n";
+  for (const std::string& line : testing::UntouchedStateLines()) bytes += line + "\r\n";
   return bytes;
 }
 
