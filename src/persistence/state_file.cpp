@@ -448,26 +448,17 @@ void EntryList::Clear() {
   InvalidateIndex();
 }
 
-EntryList::Line EntryList::Store(std::string_view name, std::string_view rest) {
+EntryList::Line EntryList::Store(std::initializer_list<std::string_view> parts) {
   if (!canonical_ && !lines_.empty() && garbage_ > 4096 && garbage_ > text_.size() / 2) Compact();
-  const Line line{text_.size(), static_cast<uint32_t>(name.size() + rest.size()), 0};
-  text_.append(name);
-  text_.append(rest);
+  const size_t offset = text_.size();
+  for (const std::string_view part : parts) text_.append(part);
+  const auto size = static_cast<uint32_t>(text_.size() - offset);
   text_.append("\r\n", 2);
-  return Line{line.offset, line.size, NameSize(Text(line))};
+  return Line{offset, size, NameSize(std::string_view(text_).substr(offset, size))};
 }
 
 void EntryList::AppendEntry(std::string_view name, std::string_view value) {
-  if (name.find('=') != std::string_view::npos) {
-    Append(std::string(name) + "=" + std::string(value));
-    return;
-  }
-  const Line line{text_.size(), static_cast<uint32_t>(name.size() + 1 + value.size()),
-                  static_cast<int32_t>(name.size())};
-  text_.append(name).push_back('=');
-  text_.append(value);
-  text_.append("\r\n", 2);
-  lines_.push_back(line);
+  lines_.push_back(Store({name, "=", value}));
   if (index_valid_) IndexLine(Count() - 1);
 }
 
@@ -477,7 +468,7 @@ bool EntryList::HasRepeatedNames() const {
 }
 
 void EntryList::Append(std::string_view line) {
-  lines_.push_back(Store(line, {}));
+  lines_.push_back(Store({line}));
   if (index_valid_) IndexLine(Count() - 1);
 }
 
@@ -510,13 +501,15 @@ size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
 void EntryList::IndexLine(int i) const {
   const Line& line = lines_[static_cast<size_t>(i)];
   if (line.name_size < 0) return;
-  const std::string_view name = NameOf(line);
   if ((index_used_ + 1) * 2 > index_.size()) {
     RebuildIndex(lines_.size() * 2);  // grows the table and indexes every line, this one too
     return;
   }
-  const uint32_t hash = HashName(name);
-  IndexSlot& s = index_[FindSlot(name, hash)];
+  Insert(i, HashName(NameOf(line)));
+}
+
+void EntryList::Insert(int i, uint32_t hash) const {
+  IndexSlot& s = index_[FindSlot(NameOf(lines_[static_cast<size_t>(i)]), hash)];
   if (s.line >= 0) {  // an earlier line of that name: first match wins
     ++shadowed_;
     return;
@@ -554,15 +547,7 @@ void EntryList::RebuildIndex(size_t room) const {
       ahead[i % kAhead] = hash_of(i + kAhead);
       __builtin_prefetch(&index_[ahead[i % kAhead] & mask]);
     }
-    const Line& line = lines_[i];
-    if (line.name_size < 0) continue;
-    IndexSlot& s = index_[FindSlot(NameOf(line), hash)];
-    if (s.line >= 0) {  // first match wins
-      ++shadowed_;
-      continue;
-    }
-    s = IndexSlot{hash, static_cast<int>(i)};
-    ++index_used_;
+    if (lines_[i].name_size >= 0) Insert(static_cast<int>(i), hash);
   }
 }
 
@@ -608,14 +593,6 @@ void EntryList::SetValue(std::string_view name, std::string_view value) {
     }
     return;
   }
-  const auto store = [&] {
-    const Line line{text_.size(), static_cast<uint32_t>(name.size() + 1 + value.size()),
-                    static_cast<int32_t>(name.size())};
-    text_.append(name).push_back('=');
-    text_.append(value);
-    text_.append("\r\n", 2);
-    return line;
-  };
   if (i >= 0) {
     // Same name up to case, same hash: the index stays right.
     Line& old = lines_[static_cast<size_t>(i)];
@@ -630,17 +607,13 @@ void EntryList::SetValue(std::string_view name, std::string_view value) {
       // The old characters stay behind, out of order, until Store compacts.
       garbage_ += old.size;
       canonical_ = false;
-      old = store();
+      old = Store({name, "=", value});
     }
-  } else if (name.find('=') != std::string_view::npos) {
-    // The line's name part is not name itself: index it as it is.
-    lines_.push_back(Store(name, "=" + std::string(value)));
-    if (index_valid_) IndexLine(Count() - 1);
-  } else if ((index_used_ + 1) * 2 > index_.size()) {
-    lines_.push_back(store());
-    RebuildIndex(lines_.size() * 2);  // the table grows; this line is indexed too
+  } else if (name.find('=') != std::string_view::npos || (index_used_ + 1) * 2 > index_.size()) {
+    // The line's name part is not name itself, or the table must grow.
+    AppendEntry(name, value);
   } else {
-    lines_.push_back(store());
+    lines_.push_back(Store({name, "=", value}));
     index_[slot] = IndexSlot{hash, Count() - 1};
     ++index_used_;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -242,14 +243,18 @@ class EntryList {
   std::string_view NameOf(const Line& line) const {
     return std::string_view(text_).substr(line.offset, static_cast<size_t>(line.name_size));
   }
-  // Stores name and rest as one line at the end of text_ and describes it.
-  Line Store(std::string_view name, std::string_view rest);
+  // Stores the parts as one line, with its CR LF, at the end of text_ and
+  // describes it.
+  Line Store(std::initializer_list<std::string_view> parts);
   // Index of the first line named name, or -1.
   int IndexOfName(std::string_view name) const;
   // The slot holding name, or the empty slot where it would go.
   size_t FindSlot(std::string_view name, uint32_t hash) const;
   // Adds line i to a valid index unless an earlier line has its name.
   void IndexLine(int i) const;
+  // Enters line i (which has a name, of that hash) in the table, or counts
+  // it as shadowed when an earlier line has its name.
+  void Insert(int i, uint32_t hash) const;
   // Indexes every line in a table with room for at least room lines.
   void RebuildIndex(size_t room = 0) const;
   void InvalidateIndex() { index_valid_ = false; }
