@@ -318,35 +318,40 @@ TEST_F(StateFileFaultTest, ReadOnlyFolderRefusesNewFile) {
   EXPECT_TRUE(FolderEntries().empty());
 }
 
-// The file itself is writable, but no new file can be placed beside it.
-TEST_F(StateFileFaultTest, ReadOnlyFolderKeepsWritableFile) {
-  WriteBytes(path_, previous_);
-  ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
-  std::string message;
-  {
-    AsNobody nobody;
-    message = MessageOf<FileCreateError>([&] { ListOf({"NEW=1"}).SaveToFile(path_); });
+// An existing file that the saver may not replace: the save fails with the
+// create error and leaves the file and the folder exactly as they were.
+TEST_F(StateFileFaultTest, ExistingFileThatCannotBeReplacedIsKept) {
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    mode_t file_mode;
+    bool nobody_owns_file;
+  };
+  const Case cases[] = {
+      // The file itself is writable, but no new file can be placed beside it.
+      {"read-only folder, writable file", 0555, 0644, true},
+      // The folder is writable, so a rename could replace the file: a
+      // read-only file must still not be replaced.
+      {"writable folder, read-only file", 0777, 0444, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    WriteBytes(path_, previous_);
+    ASSERT_EQ(
+        chown(path_.c_str(), c.nobody_owns_file ? kNobody : 0, c.nobody_owns_file ? kNobody : 0),
+        0);
+    ASSERT_EQ(chmod(path_.c_str(), c.file_mode), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), c.folder_mode), 0);
+    std::string message;
+    {
+      AsNobody nobody;
+      message = MessageOf<FileCreateError>([&] { ListOf({"NEW=1"}).SaveToFile(path_); });
+    }
+    EXPECT_EQ(message, "Cannot create file \"" + path_ + "\". Permission denied");
+    EXPECT_EQ(ReadBytes(path_), previous_);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
   }
-  EXPECT_EQ(message, "Cannot create file \"" + path_ + "\". Permission denied");
-  EXPECT_EQ(ReadBytes(path_), previous_);
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
-}
-
-// The folder is writable, so a rename could replace the file: a read-only
-// file must still not be replaced.
-TEST_F(StateFileFaultTest, ReadOnlyFileIsNotReplaced) {
-  WriteBytes(path_, previous_);
-  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
-  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
-  std::string message;
-  {
-    AsNobody nobody;
-    message = MessageOf<FileCreateError>([&] { ListOf({"NEW=1"}).SaveToFile(path_); });
-  }
-  EXPECT_EQ(message, "Cannot create file \"" + path_ + "\". Permission denied");
-  EXPECT_EQ(ReadBytes(path_), previous_);
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
 }
 
 TEST_F(StateFileFaultTest, UnreadableFileFailsToLoad) {
