@@ -40,38 +40,42 @@ class MemoryEdit : public EditView, protected NamedComponent {
   std::string text_;
 };
 
-// A list box with single selection. SetItems leaves nothing selected;
-// SetItemIndex with the current value does nothing, a position outside the
-// items selects nothing.
-class MemoryListBox : public ListBoxView, protected NamedComponent {
+// Items and a selected position, shared by the three list kinds; each kind
+// says what replacing the items and writing the position do.
+template <typename View>
+class MemoryItemList : public View, protected NamedComponent {
  public:
-  explicit MemoryListBox(std::string name, std::vector<std::string> items = {})
+  explicit MemoryItemList(std::string name, std::vector<std::string> items)
       : NamedComponent(std::move(name)), items_(std::move(items)) {}
   std::string Name() const override { return name(); }
   std::vector<std::string> Items() const override { return items_; }
-  void SetItems(const std::vector<std::string>& items) override;
   int ItemIndex() const override { return index_; }
-  void SetItemIndex(int index) override;
 
- private:
+ protected:
   std::vector<std::string> items_;
   int index_ = -1;
+};
+
+// A list box with single selection. SetItems leaves nothing selected;
+// SetItemIndex with the current value does nothing, a position outside the
+// items selects nothing.
+class MemoryListBox : public MemoryItemList<ListBoxView> {
+ public:
+  explicit MemoryListBox(std::string name, std::vector<std::string> items = {})
+      : MemoryItemList(std::move(name), std::move(items)) {}
+  void SetItems(const std::vector<std::string>& items) override;
+  void SetItemIndex(int index) override;
 };
 
 // A combo box with an edit part. SetItems keeps the edit text and leaves
 // nothing selected; SetItemIndex with the current value does nothing, a valid
 // position selects that item and shows it in the edit part, any other value
 // selects nothing and clears the edit part.
-class MemoryComboBox : public ComboBoxView, protected NamedComponent {
+class MemoryComboBox : public MemoryItemList<ComboBoxView> {
  public:
   MemoryComboBox(std::string name, std::string edit_text, std::vector<std::string> items = {})
-      : NamedComponent(std::move(name)),
-        edit_text_(std::move(edit_text)),
-        items_(std::move(items)) {}
-  std::string Name() const override { return name(); }
-  std::vector<std::string> Items() const override { return items_; }
+      : MemoryItemList(std::move(name), std::move(items)), edit_text_(std::move(edit_text)) {}
   void SetItems(const std::vector<std::string>& items) override;
-  int ItemIndex() const override { return index_; }
   void SetItemIndex(int index) override;
   // The text shown in the edit part (not kept by the keeper).
   const std::string& EditText() const { return edit_text_; }
@@ -79,8 +83,6 @@ class MemoryComboBox : public ComboBoxView, protected NamedComponent {
 
  private:
   std::string edit_text_;
-  std::vector<std::string> items_;
-  int index_ = -1;
 };
 
 // A check box. SetChecked with a differing state changes it and then calls
@@ -102,19 +104,12 @@ class MemoryCheckBox : public CheckBoxView, protected NamedComponent {
 // A radio group. SetItems keeps the selected position, lowered to the last
 // button when fewer remain (-1 when none remain); SetItemIndex clamps into
 // -1..count-1.
-class MemoryRadioGroup : public RadioGroupView, protected NamedComponent {
+class MemoryRadioGroup : public MemoryItemList<RadioGroupView> {
  public:
   explicit MemoryRadioGroup(std::string name, std::vector<std::string> items = {})
-      : NamedComponent(std::move(name)), items_(std::move(items)) {}
-  std::string Name() const override { return name(); }
-  std::vector<std::string> Items() const override { return items_; }
+      : MemoryItemList(std::move(name), std::move(items)) {}
   void SetItems(const std::vector<std::string>& items) override;
-  int ItemIndex() const override { return index_; }
   void SetItemIndex(int index) override;
-
- private:
-  std::vector<std::string> items_;
-  int index_ = -1;
 };
 
 // A page control with a fixed number of pages. An index outside
