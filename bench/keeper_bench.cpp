@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "memory_form.h"
-#include "state_file.h"
-#include "user_config.h"
+#include "formkeeper/entry_list.h"
+#include "formkeeper/user_config.h"
 
 namespace formkeeper {
 namespace {

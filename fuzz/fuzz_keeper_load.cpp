@@ -16,8 +16,8 @@
 
 #include "fuzz_check.h"
 #include "memory_form.h"
-#include "state_file.h"
-#include "user_config.h"
+#include "formkeeper/entry_list.h"
+#include "formkeeper/user_config.h"
 
 namespace formkeeper::fuzz {
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "state_file.h"
+#include "formkeeper/entry_list.h"
+#include "formkeeper/fields.h"
 
 namespace formkeeper::fuzz {
 

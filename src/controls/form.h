@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "component_view.h"
+#include "formkeeper/component_view.h"
 
 class QCloseEvent;
 

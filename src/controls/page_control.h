@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "component_view.h"
+#include "formkeeper/component_view.h"
 
 namespace formkeeper {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "component_view.h"
+#include "formkeeper/component_view.h"
 
 class QAbstractButton;
 class QButtonGroup;

@@ -10,7 +10,7 @@
 #include "form.h"
 #include "page_control.h"
 #include "std_controls.h"
-#include "user_config.h"
+#include "formkeeper/user_config.h"
 
 namespace formkeeper {
 

@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include "memory_form.h"
-#include "state_file.h"
+#include "formkeeper/entry_list.h"
 #include "untouched_state.h"
-#include "user_config.h"
+#include "formkeeper/user_config.h"
 
 namespace formkeeper {
 namespace {

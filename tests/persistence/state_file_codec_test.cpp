@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "state_file.h"
+#include "formkeeper/code_page.h"
+#include "formkeeper/entry_list.h"
+#include "formkeeper/fields.h"
 
 namespace formkeeper {
 namespace {
@@ -216,6 +218,56 @@ TEST(StateFileCodecTest, WrittenBytesAreTheLinesInOrderAfterLoadAndChanges) {
     c.change(list);
     EXPECT_EQ(list.ToBytes("UTF-8"), "\xEF\xBB\xBF" + c.written);
     EXPECT_EQ(list.ToBytes("ISO-8859-1"), c.written);
+  }
+}
+
+// A changed value is stored anew when its length changes, and the old
+// characters are dropped once they pile up (above 4 KiB, half the text).
+// Whatever the lengths, and wherever the line stands, the written bytes are
+// exactly the list's lines: never a stale copy of a replaced line.
+TEST(StateFileCodecTest, ValueChangesOfEveryLengthWriteExactlyTheLines) {
+  struct Case {
+    const char* what;
+    std::vector<size_t> lengths;  // of A's value: the first, then each change
+  };
+  const Case cases[] = {
+      {"same length", {3000, 3000}},
+      {"shorter", {3000, 1000}},
+      {"longer", {10, 5000}},
+      {"longer, then shorter past the threshold", {3000, 2000, 1000}},
+      {"garbage just below the threshold", {4000, 95, 1}},
+      {"garbage just above the threshold", {4097, 1, 2}},
+      {"many small changes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 8000, 7, 6, 5, 4, 3, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    for (const bool a_last : {false, true}) {
+      for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (a_last ? ", A last" : ", A first") +
+                     (loaded ? ", loaded with LF breaks" : ", built by Append"));
+        const std::string first = "A=" + std::string(c.lengths[0], 'x');
+        EntryList list;
+        if (loaded) {
+          list.LoadFromBytes(a_last ? "B=1\n" + first + "\n" : first + "\nB=1\n", "UTF-8");
+        } else {
+          for (const std::string& line : a_last ? std::vector{"B=1"s, first}
+                                                : std::vector{first, "B=1"s}) {
+            list.Append(line);
+          }
+        }
+        for (size_t i = 1; i < c.lengths.size(); ++i) {
+          list.SetValue("A", std::string(c.lengths[i], static_cast<char>('a' + i % 26)));
+        }
+        const std::string a =
+            "A=" + std::string(c.lengths.back(),
+                               c.lengths.size() == 1
+                                   ? 'x'
+                                   : static_cast<char>('a' + (c.lengths.size() - 1) % 26));
+        const std::string expected = a_last ? "B=1\r\n" + a + "\r\n" : a + "\r\nB=1\r\n";
+        EXPECT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.ToBytes("UTF-8"), kBom + expected);
+        EXPECT_EQ(list.ToBytes("ISO-8859-1"), expected);
+      }
+    }
   }
 }
 

@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "state_file.h"
+#include "formkeeper/entry_list.h"
+#include "platform/platform.h"
 
 namespace formkeeper {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(StateFileIoTest, ExpandFileNameResolvesAgainstCurrentFolder) {
   };
   for (const auto& [fn, full] : cases) {
     SCOPED_TRACE(fn);
-    EXPECT_EQ(ExpandFileName(fn), full);
+    EXPECT_EQ(platform::ExpandFileName(fn), full);
   }
 }
 
@@ -115,15 +116,15 @@ TEST_F(StateFileIoTest, FileExistsOnlyForRegularFiles) {
   WriteBytes(path_, "A=1\r\n");
   ASSERT_EQ(symlink(path_.c_str(), (dir_ + "/link").c_str()), 0);
   ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0700), 0);
-  EXPECT_TRUE(FileExists(path_));
-  EXPECT_TRUE(FileExists(dir_ + "/link"));
-  EXPECT_FALSE(FileExists(dir_ + "/folder"));
-  EXPECT_FALSE(FileExists(dir_ + "/missing"));
+  EXPECT_TRUE(platform::FileExists(path_));
+  EXPECT_TRUE(platform::FileExists(dir_ + "/link"));
+  EXPECT_FALSE(platform::FileExists(dir_ + "/folder"));
+  EXPECT_FALSE(platform::FileExists(dir_ + "/missing"));
 
-  DeleteStateFile(path_);
-  EXPECT_FALSE(FileExists(path_));
-  DeleteStateFile(path_);             // missing: no error
-  DeleteStateFile(dir_ + "/folder");  // not deletable as a file: no error
+  platform::DeleteFile(path_);
+  EXPECT_FALSE(platform::FileExists(path_));
+  platform::DeleteFile(path_);             // missing: no error
+  platform::DeleteFile(dir_ + "/folder");  // not deletable as a file: no error
   EXPECT_TRUE(fs::is_directory(dir_ + "/folder"));
 }
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "state_file.h"
+#include "formkeeper/code_page.h"
+#include "formkeeper/entry_list.h"
+#include "formkeeper/fields.h"
 
 namespace formkeeper {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "component_view.h"
+#include "formkeeper/component_view.h"
 
 namespace formkeeper::testing {
 

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "state_file.h"
+#include "formkeeper/entry_list.h"
 #include "untouched_state.h"
-#include "user_config.h"
+#include "formkeeper/user_config.h"
 
 namespace formkeeper::test {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "application.h"
-#include "component_view.h"
+#include "formkeeper/component_view.h"
 
 // Prints a QString as its text in failure messages (found by argument-
 // dependent lookup, hence in QString's namespace).

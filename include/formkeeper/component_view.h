@@ -1,11 +1,12 @@
 // The keeper's view of a form: an owner that lists its components in creation
-// order, and one abstract class per kind of control the keeper recognises.
-// A toolkit implements these over its own widgets (the Qt layer in
-// src/controls, or the in-memory form the tests use); the keeper never sees
-// anything else of a form. Strings are UTF-8 throughout.
+// order, and one abstract class per classic kind of control the keeper
+// recognises (control_kinds.h holds the kinds that work on them). A toolkit
+// implements these over its own controls; the keeper never sees anything else
+// of a form. Strings are UTF-8 throughout.
 #pragma once
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace formkeeper {
@@ -15,6 +16,13 @@ class Component {
  public:
   virtual ~Component() = default;
   virtual std::string Name() const = 0;
+
+  // Components with the same non-null key are of the same kind in every
+  // table of kinds, so the keeper asks a table once per key and operation.
+  // The default, the component's own class, suits every component whose kind
+  // follows from its class alone; a component whose kind depends on its
+  // state returns nullptr.
+  virtual const void* KindKey() const { return &typeid(*this); }
 };
 
 // The form: the components it owns, in the order in which they were created.

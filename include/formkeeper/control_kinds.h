@@ -1,0 +1,136 @@
+// The kinds of control the keeper keeps. A kind is one small adapter with
+// three parts: a class test that recognises its components, the capture of a
+// component's state as a list of fields, and the apply of such a list back
+// onto the live component. A KindTable holds kinds in order and gives each
+// component the first kind whose test it passes; the keeper only ever talks
+// to the table. A new kind, or an application's own control class, is one
+// adapter registered in one table.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formkeeper/component_view.h"
+#include "formkeeper/fields.h"
+
+namespace formkeeper {
+
+// The numbers of the six classic kinds; part of the state file's meaning
+// (the field layout of each kind), never changed.
+enum ControlKind {
+  ckNone = -1,
+  ckEdit = 0,
+  ckListBox = 1,
+  ckComboBox = 2,
+  ckCheckBox = 3,
+  ckRadioGroup = 4,
+  ckPageControl = 5,
+};
+
+// What became of one control in one keeper operation.
+enum class ControlOutcome {
+  kWritten,   // save: its entry was written (or it had nothing to write)
+  kSkipped,   // save: its state was kept out of the file (a secret)
+  kRestored,  // load: its entry was applied
+  kNoEntry,   // load: the file holds no fields for it; it kept its state
+  kRejected,  // load: a value did not fit the live control, which kept that
+              // part of its state
+};
+
+// The outcome of capturing or applying one control, with the reason for a
+// skip or a rejection in words a user understands ("index 9 is past the 3
+// items").
+struct KindResult {
+  ControlOutcome outcome = ControlOutcome::kRestored;
+  std::string reason;
+
+  static KindResult Written() { return {ControlOutcome::kWritten, {}}; }
+  static KindResult Restored() { return {ControlOutcome::kRestored, {}}; }
+  static KindResult Skipped(std::string why) { return {ControlOutcome::kSkipped, std::move(why)}; }
+  static KindResult Rejected(std::string why) {
+    return {ControlOutcome::kRejected, std::move(why)};
+  }
+};
+
+// One kind of control.
+class KindAdapter {
+ public:
+  virtual ~KindAdapter() = default;
+
+  // A short name of the kind for reports ("edit box").
+  virtual std::string_view KindName() const = 0;
+
+  // The class test: whether component is of this kind.
+  virtual bool Matches(const Component& component) const = 0;
+
+  // Appends the fields of component's state to fields, which is empty on
+  // entry. Returns Written, or Skipped with the reason when the state must
+  // stay out of the file. Fields that join to the empty text write no entry.
+  virtual KindResult Capture(const Component& component, FieldList& fields) const = 0;
+
+  // Applies the fields of component's entry (as split, untrimmed; at least
+  // one) to component. Returns Restored, or Rejected with the reason when a
+  // value does not fit the live control. Bad content never throws; an
+  // exception from the control's own event handlers (a click handler) passes
+  // to the caller.
+  virtual KindResult Apply(Component& component, const FieldList& fields) const = 0;
+};
+
+// A kind over one view class of component_view.h (or any Component
+// subclass): its class test is a dynamic_cast to View, and the capture and
+// apply receive the View.
+template <class View>
+class ViewKind : public KindAdapter {
+ public:
+  bool Matches(const Component& component) const final {
+    return dynamic_cast<const View*>(&component) != nullptr;
+  }
+  KindResult Capture(const Component& component, FieldList& fields) const final {
+    return CaptureView(dynamic_cast<const View&>(component), fields);
+  }
+  KindResult Apply(Component& component, const FieldList& fields) const final {
+    return ApplyView(dynamic_cast<View&>(component), fields);
+  }
+
+ protected:
+  virtual KindResult CaptureView(const View& view, FieldList& fields) const = 0;
+  virtual KindResult ApplyView(View& view, const FieldList& fields) const = 0;
+};
+
+// An ordered table of kinds; the first kind whose test a component passes is
+// its kind. Copies share the kinds, which are immutable.
+class KindTable {
+ public:
+  // An empty table: it keeps nothing.
+  KindTable() = default;
+
+  // Adds kind after the kinds already there: it decides only for components
+  // that no earlier kind claims.
+  KindTable& Add(std::shared_ptr<const KindAdapter> kind);
+  // Adds kind before all others: for a control class whose own kind must win
+  // over the kind of a class it derives from.
+  KindTable& AddFirst(std::shared_ptr<const KindAdapter> kind);
+
+  // The kind of component, nullptr when it is of none (it is not kept).
+  const KindAdapter* Find(const Component& component) const;
+
+  const std::vector<std::shared_ptr<const KindAdapter>>& Kinds() const { return kinds_; }
+
+  // The six classic kinds over the views of component_view.h, in their fixed
+  // order of tests: edit box (EditView), list box (ListBoxView), combo box
+  // (ComboBoxView), check box (CheckBoxView), radio group (RadioGroupView),
+  // page control (PageControlView). They apply a state exactly as the views'
+  // contracts describe and never reject.
+  static const KindTable& Classic();
+
+ private:
+  std::vector<std::shared_ptr<const KindAdapter>> kinds_;
+};
+
+// The classic kind numbered kind (ckEdit..ckPageControl), as Classic() holds
+// it.
+const KindAdapter& ClassicKind(ControlKind kind);
+
+}  // namespace formkeeper

@@ -1,0 +1,156 @@
+// The entry list: the state file in memory, an ordered list of lines
+// "NAME=VALUE", with its load from and save to a file and the look-up of a
+// value by name. The file's bytes are those of code_page.h; a save is atomic.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formkeeper/code_page.h"
+#include "formkeeper/errors.h"
+
+namespace formkeeper {
+
+// Cuts text into lines: a line ends at CR, LF or CR LF; a final line without
+// a break is a line; a break at the very end adds no empty line; a NUL ends
+// the text. An empty text gives no lines.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The entry list: the state file in memory, an ordered list of lines
+// "NAME=VALUE". The first "=" separates name and value; a line without "="
+// never matches a name. Names compare case-insensitively, each character by
+// its simple upper case, the same on every platform. Look-ups go through a hash
+// index from name to first matching line, so a load of m lines and n
+// look-ups costs O(n + m).
+class EntryList {
+ public:
+  // Replaces the lines by those of file fn, decoded as DecodeStateText says.
+  // Takes a shared advisory lock while reading when it can.
+  // Throws FileOpenError when fn cannot be opened or read.
+  void LoadFromFile(const std::string& fn) { LoadFromFile(fn, DefaultCodePage()); }
+  void LoadFromFile(const std::string& fn, const std::string& code_page);
+
+  // Writes every line followed by CR LF, encoded by EncodeStateText, to fn:
+  // the bytes go to a temporary file in the same folder, which is flushed to
+  // disk and renamed over fn, so fn holds either the old or the new content
+  // whatever happens. An existing fn keeps its permission bits; an existing
+  // read-only fn is not replaced. Throws FileCreateError when fn cannot be
+  // created or replaced, or when another instance holds the advisory lock on
+  // it (saving or loading); FileWriteError when a write, the flush or the
+  // close fails. On any failure fn is unchanged and no temporary file stays.
+  void SaveToFile(const std::string& fn) const { SaveToFile(fn, DefaultCodePage()); }
+  void SaveToFile(const std::string& fn, const std::string& code_page) const;
+
+  // Replaces the lines by those of the bytes of a state file.
+  void LoadFromBytes(std::string_view bytes, const std::string& code_page);
+  // The bytes SaveToFile writes.
+  std::string ToBytes(const std::string& code_page) const;
+
+  // Makes room for lines entries of about bytes characters in all, so that
+  // adding them does not grow the list and its index step by step. Only an
+  // optimisation.
+  void Reserve(size_t lines, size_t bytes = 0);
+
+  int Count() const { return static_cast<int>(lines_.size()); }
+  // Line index (0 <= index < Count()), without its line break. The view is
+  // valid until the list changes.
+  std::string_view operator[](int index) const { return Text(lines_[static_cast<size_t>(index)]); }
+  // A copy of all lines.
+  std::vector<std::string> Lines() const;
+  void Clear();
+  void Append(std::string_view line);
+
+  // The value of the first line whose name equals name (ignoring case); the
+  // empty text when none does. The view is valid until the list changes.
+  std::string_view Value(std::string_view name) const;
+
+  // The position of the first line whose name equals name (ignoring case),
+  // -1 when none does.
+  int IndexOf(std::string_view name) const;
+
+  // The name part of line index (the text before its first "="), and its
+  // value part (the text after it); both empty for a line without "=".
+  // 0 <= index < Count(). The views are valid until the list changes.
+  std::string_view NameAt(int index) const;
+  std::string_view ValueAt(int index) const;
+
+  // value non-empty: replaces the first line named name by "name=value" in
+  // place, or appends that line. value empty: deletes the first such line.
+  void SetValue(std::string_view name, std::string_view value);
+
+  // Appends the line "name=value" without looking for a line of that name:
+  // for building a list whose names are expected to differ, then checked
+  // once with HasRepeatedNames().
+  void AppendEntry(std::string_view name, std::string_view value);
+
+  // Whether some line's name (ignoring case) is that of an earlier line.
+  bool HasRepeatedNames() const;
+
+ private:
+  // A line's place in text_; name_size is the length of its name part (the
+  // text before the first "="), -1 for a line without "=".
+  struct Line {
+    size_t offset;
+    uint32_t size;
+    int32_t name_size;
+  };
+
+  // One slot of the index: an open-addressing table (linear probing, at
+  // most half full) from a name's folded hash to its first line. Names are
+  // compared in place against the lines, so the index holds no strings.
+  struct IndexSlot {
+    uint32_t hash;
+    int line;  // -1: empty
+  };
+
+  std::string_view Text(const Line& line) const {
+    return std::string_view(text_).substr(line.offset, line.size);
+  }
+  // The name part of a line with "=".
+  std::string_view NameOf(const Line& line) const {
+    return std::string_view(text_).substr(line.offset, static_cast<size_t>(line.name_size));
+  }
+  // Stores the parts as one line, with its CR LF, at the end of text_ and
+  // describes it, for the line at position `at` of lines_: an existing line
+  // being replaced, whose old characters become garbage, or lines_.size()
+  // for a line about to be appended.
+  Line Store(std::initializer_list<std::string_view> parts, size_t at);
+  // Copies the lines, all but the one at position `except` (none when it is
+  // not a position), into a new text without garbage.
+  void Compact(size_t except);
+  // The slot holding name, or the empty slot where it would go.
+  size_t FindSlot(std::string_view name, uint32_t hash) const;
+  // Adds line i to a valid index unless an earlier line has its name.
+  void IndexLine(int i) const;
+  // Enters line i (which has a name, of that hash) in the table, or counts
+  // it as shadowed when an earlier line has its name.
+  void Insert(int i, uint32_t hash) const;
+  // Indexes every line in a table with room for at least room lines.
+  void RebuildIndex(size_t room = 0) const;
+  void InvalidateIndex() { index_valid_ = false; }
+
+  // Replaces the lines by those of bytes, keeping the bytes as text_ when
+  // they need no decoding.
+  void LoadFromOwnedBytes(std::string&& bytes, const std::string& code_page);
+
+  // The characters of all lines. Lines added here are each followed by
+  // CR LF; lines loaded keep the breaks they had. canonical_: text_ is
+  // exactly the lines in order, each followed by CR LF, as the file is
+  // written, and nothing else (so never while garbage_ > 0). A replaced or
+  // deleted line leaves its old characters behind as garbage; Compact()
+  // drops them.
+  std::string text_;
+  size_t garbage_ = 0;
+  bool canonical_ = true;
+  std::vector<Line> lines_;
+  mutable std::vector<IndexSlot> index_;
+  mutable size_t index_used_ = 0;
+  mutable size_t shadowed_ = 0;  // lines whose name an earlier line has
+  mutable size_t hint_ = 0;      // the line after the last one IndexOf found
+  mutable bool index_valid_ = false;
+};
+
+}  // namespace formkeeper

@@ -1,0 +1,67 @@
+// The keeper: captures the state of a form's kept controls into the state
+// file and puts it back. It knows nothing of any particular form: it walks
+// the components the form owns, in creation order, and asks a table of kinds
+// (control_kinds.h) which of them it keeps and how.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "formkeeper/component_view.h"
+#include "formkeeper/control_kinds.h"
+
+namespace formkeeper {
+
+// What one keeper operation did to each kept control.
+struct ControlReport {
+  std::string name;  // the component's name
+  std::string kind;  // its kind's name
+  ControlOutcome outcome = ControlOutcome::kRestored;
+  std::string reason;  // why it was skipped or rejected
+};
+
+struct KeeperReport {
+  // Every kept control, in creation order.
+  std::vector<ControlReport> controls;
+  // A load's entries whose names matched no kept control, as in the file.
+  std::vector<std::string> unknown_entries;
+};
+
+class TUserConfig {
+ public:
+  // Binds the keeper to AOwner with the classic kinds. The keeper does not
+  // own the form; the form must outlive it.
+  explicit TUserConfig(ComponentOwner& AOwner);
+  // The same with the kinds of kinds, which must outlive the keeper.
+  TUserConfig(ComponentOwner& AOwner, const KindTable& kinds);
+
+  // Captures every kept control, in creation order, one entry each, and
+  // writes the state file fn (replacing it atomically). When no control
+  // gives an entry, deletes fn instead (ignoring the outcome).
+  // Throws FileCreateError when fn cannot be created or replaced (read-only
+  // folder or file, another instance saving or loading it) and FileWriteError
+  // when writing fails part-way; in both cases the previous file is intact.
+  void SaveToFile2(const std::string& fn);
+
+  // When fn exists (as a file), reads it and applies every entry that names a
+  // kept control; controls without an entry keep their state. A missing
+  // file changes nothing. Throws FileOpenError, before any control is
+  // touched, when fn exists but cannot be read. Bad content never throws.
+  void LoadFromFile2(const std::string& fn);
+
+  // While report is set, each operation replaces its content by what the
+  // operation did (a load that finds no file reports nothing). nullptr, the
+  // default, reports nothing, at no cost. report must outlive its use.
+  void SetReport(KeeperReport* report) { report_ = report; }
+
+ private:
+  // The kind of a component in this keeper's table, nullptr for a component
+  // that is not kept.
+  const KindAdapter* GetControlKind(const Component& component) const;
+
+  ComponentOwner* F_Owner;
+  const KindTable* kinds_;
+  KeeperReport* report_ = nullptr;
+};
+
+}  // namespace formkeeper

@@ -1,0 +1,342 @@
+// The entry list: lines in one contiguous text, a hash index from names to
+// their first line, and the load and save through the platform's files.
+#include "formkeeper/entry_list.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "chars.h"
+#include "names.h"
+#include "platform/platform.h"
+
+namespace formkeeper {
+
+namespace {
+
+// Calls line(start, size) for every line of text, by the rules of SplitLines.
+template <typename LineFn>
+void ForEachLine(std::string_view text, LineFn&& line) {
+  text = chars::CutAtNul(text);
+  size_t start = 0;
+  const size_t n = text.size();
+  const char* data = text.data();
+  while (start < n) {
+    size_t end = start;
+    while (end < n && data[end] != '\r' && data[end] != '\n') ++end;
+    line(start, end - start);
+    if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ++end;
+    start = end + 1;  // past the break; at the very end no empty line follows
+  }
+}
+
+int32_t NameSize(std::string_view line) {
+  const size_t eq = line.find('=');
+  return eq == std::string_view::npos ? -1 : static_cast<int32_t>(eq);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  ForEachLine(text,
+              [&](size_t start, size_t size) { lines.emplace_back(text.substr(start, size)); });
+  return lines;
+}
+
+// ---------------------------------------------------------------------------
+// The entry list.
+
+void EntryList::LoadFromBytes(std::string_view bytes, const std::string& code_page) {
+  LoadFromOwnedBytes(std::string(bytes), code_page);
+}
+
+void EntryList::LoadFromOwnedBytes(std::string&& bytes, const std::string& code_page) {
+  std::string storage;
+  const std::string_view text = DecodeStateTextView(bytes, code_page, &storage);
+  size_t base = 0;  // where the text starts in text_
+  if (text.empty()) {
+    text_.clear();
+  } else if (text.data() == storage.data()) {
+    text_ = std::move(storage);
+  } else {
+    // Valid UTF-8 needs no decoding: the lines stay in the bytes read.
+    base = static_cast<size_t>(text.data() - bytes.data());
+    text_ = std::move(bytes);
+  }
+  // A short string moves by copy: look at the text where it is now.
+  const std::string_view text_now = std::string_view(text_).substr(base, text.size());
+  garbage_ = 0;
+  lines_.clear();
+  // The text is canonical, as SaveToFile writes it, when every line ends in
+  // CR LF and nothing else is there (no mark, no NUL and what follows).
+  canonical_ = base == 0 && text_now.size() == text_.size();
+  size_t breaks = 0;
+  for (const char* p = text_now.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', text_now.data() + text_now.size() - p)));
+       ++p) {
+    ++breaks;
+  }
+  lines_.reserve(breaks + 1);
+  size_t expected = 0;
+  ForEachLine(text_now, [&](size_t start, size_t size) {
+    const std::string_view line = text_now.substr(start, size);
+    canonical_ = canonical_ && start == expected && text_now.substr(start + size, 2) == "\r\n";
+    expected = start + size + 2;
+    lines_.push_back(Line{base + start, static_cast<uint32_t>(size), NameSize(line)});
+  });
+  canonical_ = canonical_ && expected == text_now.size();
+  InvalidateIndex();
+}
+
+std::string EntryList::ToBytes(const std::string& code_page) const {
+  // In memory the text is UTF-8: for a UTF-8 code page it is written as it
+  // is, after the mark, without a second copy.
+  const bool utf8 = IsUtf8CodePage(code_page);
+  const std::string_view mark = utf8 ? "\xEF\xBB\xBF" : "";
+  std::string out;
+  out.reserve(mark.size() + text_.size() + 2 * lines_.size());
+  out.append(mark);
+  if (canonical_) {
+    out.append(text_);
+  } else {
+    for (const Line& line : lines_) {
+      out.append(Text(line));
+      out.append("\r\n", 2);
+    }
+  }
+  return utf8 ? out : EncodeStateText(out, code_page);
+}
+
+std::vector<std::string> EntryList::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(lines_.size());
+  for (const Line& line : lines_) lines.emplace_back(Text(line));
+  return lines;
+}
+
+void EntryList::Reserve(size_t lines, size_t bytes) {
+  lines_.reserve(lines);
+  text_.reserve(bytes);
+  // An index not built yet is built at its first use, at the right size.
+  if (index_valid_ && index_.size() < lines * 2 + 2) RebuildIndex(lines);
+}
+
+void EntryList::Clear() {
+  text_.clear();
+  garbage_ = 0;
+  canonical_ = true;
+  lines_.clear();
+  InvalidateIndex();
+}
+
+EntryList::Line EntryList::Store(std::initializer_list<std::string_view> parts, size_t at) {
+  if (at < lines_.size()) {
+    // The old characters of the line stay behind, out of order.
+    garbage_ += lines_[at].size;
+    canonical_ = false;
+  }
+  if (garbage_ > 4096 && garbage_ > text_.size() / 2) Compact(at);
+  const size_t offset = text_.size();
+  for (const std::string_view part : parts) text_.append(part);
+  const auto size = static_cast<uint32_t>(text_.size() - offset);
+  text_.append("\r\n", 2);
+  return Line{offset, size, NameSize(std::string_view(text_).substr(offset, size))};
+}
+
+void EntryList::AppendEntry(std::string_view name, std::string_view value) {
+  lines_.push_back(Store({name, "=", value}, lines_.size()));
+  if (index_valid_) IndexLine(Count() - 1);
+}
+
+bool EntryList::HasRepeatedNames() const {
+  if (!index_valid_) RebuildIndex();
+  return shadowed_ > 0;
+}
+
+void EntryList::Append(std::string_view line) {
+  lines_.push_back(Store({line}, lines_.size()));
+  if (index_valid_) IndexLine(Count() - 1);
+}
+
+void EntryList::Compact(size_t except) {
+  std::string text;
+  text.reserve(text_.size() - garbage_);
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (i == except) continue;  // being replaced: its characters are garbage
+    Line& line = lines_[i];
+    const size_t offset = text.size();
+    text.append(Text(line));
+    text.append("\r\n", 2);
+    line.offset = offset;
+  }
+  text_ = std::move(text);
+  garbage_ = 0;
+  // The replacement of a line other than the last one goes to the end, out
+  // of order.
+  canonical_ = except + 1 >= lines_.size();
+}
+
+size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
+  const size_t mask = index_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const IndexSlot& s = index_[slot];
+    if (s.line < 0) return slot;
+    if (s.hash == hash) {
+      const Line& line = lines_[static_cast<size_t>(s.line)];
+      if (names::Same(NameOf(line), name)) return slot;
+    }
+  }
+}
+
+void EntryList::IndexLine(int i) const {
+  const Line& line = lines_[static_cast<size_t>(i)];
+  if (line.name_size < 0) return;
+  if ((index_used_ + 1) * 2 > index_.size()) {
+    RebuildIndex(lines_.size() * 2);  // grows the table and indexes every line, this one too
+    return;
+  }
+  Insert(i, names::Hash(NameOf(line)));
+}
+
+void EntryList::Insert(int i, uint32_t hash) const {
+  IndexSlot& s = index_[FindSlot(NameOf(lines_[static_cast<size_t>(i)]), hash)];
+  if (s.line >= 0) {  // an earlier line of that name: first match wins
+    ++shadowed_;
+    return;
+  }
+  s = IndexSlot{hash, i};
+  ++index_used_;
+}
+
+void EntryList::RebuildIndex(size_t room) const {
+  size_t capacity = 16;
+  while (capacity < std::max(lines_.size(), room) * 2 + 2) capacity *= 2;
+  index_.assign(capacity, IndexSlot{0, -1});
+  index_used_ = 0;
+  shadowed_ = 0;
+  hint_ = 0;
+  index_valid_ = true;
+  // A large table does not fit the caches: the hashes of the lines a few
+  // steps ahead are computed first and their slots fetched early, so the
+  // misses overlap instead of following one another.
+  constexpr size_t kAhead = 8;
+  uint32_t ahead[kAhead];
+  const size_t n = lines_.size();
+  const size_t mask = capacity - 1;
+  auto hash_of = [&](size_t i) {
+    const Line& line = lines_[i];
+    return line.name_size < 0 ? 0u : names::Hash(NameOf(line));
+  };
+  for (size_t i = 0; i < std::min(n, kAhead); ++i) {
+    ahead[i] = hash_of(i);
+    __builtin_prefetch(&index_[ahead[i] & mask]);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t hash = ahead[i % kAhead];
+    if (i + kAhead < n) {
+      ahead[i % kAhead] = hash_of(i + kAhead);
+      __builtin_prefetch(&index_[ahead[i % kAhead] & mask]);
+    }
+    if (lines_[i].name_size >= 0) Insert(static_cast<int>(i), hash);
+  }
+}
+
+int EntryList::IndexOf(std::string_view name) const {
+  if (!index_valid_) RebuildIndex();
+  // Names are usually asked for in the order of the lines. When no name
+  // occurs twice, a line whose name matches is the first match, so the line
+  // after the last one found is tried before the index.
+  int i = -1;
+  if (shadowed_ == 0 && hint_ < lines_.size()) {
+    const Line& next = lines_[hint_];
+    if (next.name_size >= 0 && names::Same(NameOf(next), name)) i = static_cast<int>(hint_);
+  }
+  if (i < 0) i = index_[FindSlot(name, names::Hash(name))].line;
+  if (i >= 0) hint_ = static_cast<size_t>(i) + 1;
+  return i;
+}
+
+std::string_view EntryList::ValueAt(int index) const {
+  // The value starts after the line's first "="; its name part equals the
+  // name asked for ignoring case, but case mapping may change its length in
+  // bytes.
+  const Line& line = lines_[static_cast<size_t>(index)];
+  if (line.name_size < 0) return {};
+  return Text(line).substr(static_cast<size_t>(line.name_size) + 1);
+}
+
+std::string_view EntryList::Value(std::string_view name) const {
+  const int i = IndexOf(name);
+  return i < 0 ? std::string_view() : ValueAt(i);
+}
+
+void EntryList::SetValue(std::string_view name, std::string_view value) {
+  if (!index_valid_) RebuildIndex();
+  // One probe serves both the look-up and, for a new name, the insertion.
+  const uint32_t hash = names::Hash(name);
+  const size_t slot = FindSlot(name, hash);
+  const int i = index_[slot].line;
+  if (value.empty()) {
+    if (i >= 0) {
+      garbage_ += lines_[static_cast<size_t>(i)].size;
+      canonical_ = false;
+      lines_.erase(lines_.begin() + i);
+      // Every later position shifts and a later line of the same name may
+      // now be the first; erasing is linear anyway, so rebuild on demand.
+      InvalidateIndex();
+    }
+    return;
+  }
+  if (i >= 0) {
+    // Same name up to case, same hash: the index stays right.
+    Line& old = lines_[static_cast<size_t>(i)];
+    if (old.size == name.size() + 1 + value.size()) {
+      // Same length: written over in place.
+      char* at = text_.data() + old.offset;
+      at = std::copy(name.begin(), name.end(), at);
+      *at++ = '=';
+      std::copy(value.begin(), value.end(), at);
+      old.name_size = static_cast<int32_t>(name.size());
+    } else {
+      old = Store({name, "=", value}, static_cast<size_t>(i));
+    }
+  } else if (name.find('=') != std::string_view::npos || (index_used_ + 1) * 2 > index_.size()) {
+    // The line's name part is not name itself, or the table must grow.
+    AppendEntry(name, value);
+  } else {
+    lines_.push_back(Store({name, "=", value}, lines_.size()));
+    index_[slot] = IndexSlot{hash, Count() - 1};
+    ++index_used_;
+  }
+}
+
+std::string_view EntryList::NameAt(int index) const {
+  const Line& line = lines_[static_cast<size_t>(index)];
+  return line.name_size < 0 ? std::string_view() : NameOf(line);
+}
+
+// ---------------------------------------------------------------------------
+// On disk.
+
+void EntryList::LoadFromFile(const std::string& fn, const std::string& code_page) {
+  // Read straight into the buffer the list keeps: no copy on the way.
+  LoadFromOwnedBytes(platform::ReadFile(fn), code_page);
+}
+
+void EntryList::SaveToFile(const std::string& fn, const std::string& code_page) const {
+  // UTF-8 text kept as it is written goes out without a copy.
+  std::string converted;
+  std::string_view pieces[2];
+  if (canonical_ && IsUtf8CodePage(code_page)) {
+    pieces[0] = "\xEF\xBB\xBF";
+    pieces[1] = text_;
+  } else {
+    converted = ToBytes(code_page);
+    pieces[0] = converted;
+  }
+  platform::ReplaceFile(fn, pieces);
+}
+
+}  // namespace formkeeper

@@ -1,0 +1,176 @@
+// The join and split rules of field lists and item lists, trimming, integer
+// fields and the upper-casing of names.
+#include "formkeeper/fields.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "chars.h"
+
+namespace formkeeper {
+
+namespace {
+
+bool NeedsQuoting(std::string_view field, char delimiter) {
+  for (char c : field) {
+    if (c == delimiter || c == kQuoteChar || chars::IsBlank(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string JoinFields(const std::vector<std::string>& fields, char delimiter) {
+  if (fields.size() == 1 && fields[0].empty()) return std::string(2, kQuoteChar);
+  std::string out;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out.push_back(delimiter);
+    const std::string& field = fields[i];
+    if (!NeedsQuoting(field, delimiter)) {
+      out += field;
+      continue;
+    }
+    out.push_back(kQuoteChar);
+    for (char c : field) {
+      if (c == kQuoteChar) out.push_back(kQuoteChar);
+      out.push_back(c);
+    }
+    out.push_back(kQuoteChar);
+  }
+  return out;
+}
+
+std::vector<std::string> SplitFields(std::string_view text, char delimiter) {
+  std::vector<std::string> fields;
+  SplitFieldsInto(text, delimiter, &fields);
+  return fields;
+}
+
+void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::string>* out) {
+  text = chars::CutAtNul(text);
+  std::vector<std::string>& fields = *out;
+  fields.clear();
+  const size_t n = text.size();
+  size_t p = 0;
+  auto skip_blanks = [&] {
+    while (p < n && chars::IsBlank(text[p])) ++p;
+  };
+
+  skip_blanks();
+  while (p < n) {
+    std::string field;
+    if (text[p] == kQuoteChar) {
+      ++p;
+      bool closed = false;
+      while (p < n) {
+        if (text[p] == kQuoteChar) {
+          if (p + 1 < n && text[p + 1] == kQuoteChar) {  // doubled: one quote
+            field.push_back(kQuoteChar);
+            p += 2;
+            continue;
+          }
+          ++p;
+          closed = true;
+          break;
+        }
+        field.push_back(text[p++]);
+      }
+      if (!closed) {
+        // The writer never leaves a quote open; take the rest as the last
+        // field rather than failing.
+        fields.push_back(std::move(field));
+        break;
+      }
+    } else {
+      const size_t start = p;
+      while (p < n && text[p] != delimiter && !chars::IsBlank(text[p])) ++p;
+      field.assign(text.substr(start, p - start));
+    }
+    fields.push_back(std::move(field));
+    skip_blanks();
+    if (p < n && text[p] == delimiter) {
+      // Only a delimiter that is the very last character adds a trailing
+      // empty field; one followed by blanks does not.
+      if (p == n - 1) fields.emplace_back();
+      ++p;
+      skip_blanks();
+    }
+  }
+}
+
+std::string_view TrimField(std::string_view field) {
+  auto is_trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  size_t begin = 0;
+  size_t end = field.size();
+  while (begin < end && is_trimmed(field[begin])) ++begin;
+  while (end > begin && is_trimmed(field[end - 1])) --end;
+  return field.substr(begin, end - begin);
+}
+
+std::optional<int32_t> ParseIntegerField(std::string_view text) {
+  size_t p = 0;
+  const size_t n = text.size();
+  while (p < n && text[p] == ' ') ++p;
+  bool negative = false;
+  if (p < n && (text[p] == '+' || text[p] == '-')) {
+    negative = text[p] == '-';
+    ++p;
+  }
+
+  bool hex = false;
+  if (p < n && (text[p] == '$' || text[p] == 'x' || text[p] == 'X')) {
+    hex = true;
+    ++p;
+  } else if (p + 1 < n && text[p] == '0' && (text[p + 1] == 'x' || text[p + 1] == 'X')) {
+    hex = true;
+    p += 2;
+  }
+  if (p == n) return std::nullopt;  // empty, a lone sign or a lone prefix
+
+  // Accumulate in 64 bits and stop as soon as the value leaves its range, so
+  // any number of digits (and of leading zeros) is safe.
+  uint64_t value = 0;
+  if (hex) {
+    for (; p < n; ++p) {
+      const char c = text[p];
+      unsigned digit;
+      if (c >= '0' && c <= '9') {
+        digit = static_cast<unsigned>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        digit = static_cast<unsigned>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        digit = static_cast<unsigned>(c - 'A' + 10);
+      } else {
+        return std::nullopt;
+      }
+      value = value * 16 + digit;
+      if (value > 0xFFFFFFFFu) return std::nullopt;
+    }
+    // 80000000..FFFFFFFF wrap into the negative range; "-" negates with the
+    // same 32-bit wrap.
+    uint32_t bits = static_cast<uint32_t>(value);
+    if (negative) bits = 0u - bits;
+    return static_cast<int32_t>(bits);
+  }
+
+  const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+  for (; p < n; ++p) {
+    const char c = text[p];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > limit) return std::nullopt;
+  }
+  const int64_t signed_value =
+      negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+  return static_cast<int32_t>(signed_value);
+}
+
+std::string UpperCaseName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+}  // namespace formkeeper

@@ -1,0 +1,58 @@
+// The platform seam of the persistence library: what the portable core needs
+// of the operating system, implemented once per platform (platform/posix/
+// over POSIX and iconv, platform/win32/ over Win32). Nothing else in the core
+// calls the system. Internal: not installed.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace formkeeper::platform {
+
+// ---------------------------------------------------------------------------
+// Code pages. Names are those DefaultCodePage() gives, plus "UTF-16LE" and
+// "UTF-16BE"; UTF-8 itself never reaches these functions.
+
+// The system's default narrow code page (see formkeeper::DefaultCodePage).
+std::string DefaultCodePage();
+
+// Decodes bytes from code page `from` into UTF-8 in *out; a sequence that
+// cannot be decoded becomes U+FFFD. Returns false, leaving *out as it was,
+// when the code page is unknown here.
+bool DecodeToUtf8(std::string_view bytes, const std::string& from, std::string* out);
+
+// Encodes valid UTF-8 text into code page `to` in *out, with the system's
+// best-fit mapping: a character the code page lacks becomes its closest
+// equivalent where the system knows one, else the code page's default
+// character. Returns false, leaving *out as it was, when the code page is
+// unknown here.
+bool EncodeFromUtf8(std::string_view text, const std::string& to, std::string* out);
+
+// ---------------------------------------------------------------------------
+// Files. A file name is resolved against the current folder.
+
+// fn as a full path, as the system spells it (no links resolved).
+std::string ExpandFileName(const std::string& fn);
+
+// True only for an existing regular file (following links), not a folder.
+bool FileExists(const std::string& fn);
+
+// Deletes fn; the outcome is ignored.
+void DeleteFile(const std::string& fn);
+
+// The bytes of file fn, read while other writers are excluded where the
+// system allows. Throws FileOpenError ("Cannot open file ...") when fn
+// cannot be opened or read.
+std::string ReadFile(const std::string& fn);
+
+// Replaces fn by the pieces, one after the other, so that fn holds either its
+// old or its new content whatever happens: the bytes go to a temporary file
+// in the same folder, are flushed to disk and moved over fn. An existing fn
+// keeps its permissions; an existing read-only fn is not replaced. Throws
+// FileCreateError when fn cannot be created or replaced (also while another
+// instance reads or writes it) and FileWriteError when writing fails
+// part-way; then fn is unchanged and no temporary file remains.
+void ReplaceFile(const std::string& fn, std::span<const std::string_view> pieces);
+
+}  // namespace formkeeper::platform

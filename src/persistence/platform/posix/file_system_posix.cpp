@@ -1,0 +1,324 @@
+// Files on POSIX: full paths, existence, deletion, reading, and a crash-safe
+// save. A save never truncates the file in place: the new bytes go to a
+// temporary file in the same folder that is flushed and renamed over the old
+// one, so the file always holds a whole old or a whole new content. An
+// advisory flock keeps two instances from replacing the file under each
+// other.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/file_errors.h"
+#include "platform/platform.h"
+
+namespace formkeeper::platform {
+
+namespace {
+
+// The system's message for err.
+std::string SystemMessage(int err) {
+  char buf[256];
+  // The GNU strerror_r returns the message, not necessarily in buf.
+  return strerror_r(err, buf, sizeof buf);
+}
+
+[[noreturn]] void ThrowOpen(const std::string& full_path, int err) {
+  ThrowOpenError(full_path, SystemMessage(err));
+}
+[[noreturn]] void ThrowCreate(const std::string& full_path, int err) {
+  ThrowCreateError(full_path, SystemMessage(err));
+}
+[[noreturn]] void ThrowWrite(const std::string& full_path, int err) {
+  ThrowWriteError(full_path, SystemMessage(err));
+}
+
+// A file descriptor closed on every path out.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+  // Closes now and reports the outcome (a late write error may surface here).
+  // Returns 0 or the errno of close.
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    // Linux releases the descriptor even when close fails; never retry it.
+    return close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+// Files.
+
+// The bytes of a file, in pieces written one after the other.
+using Pieces = std::span<const std::string_view>;
+
+// Every byte of bytes to fd; partial writes and interrupted calls continue.
+// Returns 0 or the errno of the failed write.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t w = write(fd, bytes.data(), std::min<size_t>(bytes.size(), size_t{1} << 30));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (w == 0) return ENOSPC;  // no progress: the device takes no more
+    bytes.remove_prefix(static_cast<size_t>(w));
+  }
+  return 0;
+}
+
+// A hidden name in dir for a temporary copy of base: ".<base>.XXXXXX".
+std::string TempName(const std::string& dir, const std::string& base) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    // No entropy yet (early boot): time and pid are enough, the caller
+    // retries on a clash.
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    uint64_t x = static_cast<uint64_t>(ts.tv_nsec) ^ (static_cast<uint64_t>(ts.tv_sec) << 20) ^
+                 (static_cast<uint64_t>(getpid()) << 40);
+    for (unsigned char& r : random) {
+      r = static_cast<unsigned char>(x);
+      x = x * 6364136223846793005u + 1442695040888963407u;
+      x ^= x >> 29;
+    }
+  }
+  std::string name = dir == "/" ? std::string("/.") : dir + "/.";
+  name += base;
+  name += '.';
+  for (unsigned char r : random) name += kChars[r % (sizeof kChars - 1)];
+  return name;
+}
+
+constexpr int kTempNameTries = 100;
+
+// Writes the bytes to fd, gives it the old file's owner and permission bits
+// (when there is an old file) and flushes it to disk. Throws on failure.
+void FillAndSync(int fd, Pieces bytes, const struct stat* old, const std::string& full_path) {
+  for (const std::string_view piece : bytes) {
+    if (const int err = WriteAll(fd, piece)) ThrowWrite(full_path, err);
+  }
+  if (old != nullptr) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && (st.st_uid != old->st_uid || st.st_gid != old->st_gid)) {
+      // Best effort: only a privileged saver may give the file away, and a
+      // file owned by the saver is no less usable.
+      if (fchown(fd, old->st_uid, old->st_gid) != 0) errno = 0;
+    }
+    // After fchown, which clears set-id bits.
+    if (fchmod(fd, old->st_mode & 07777) != 0) ThrowCreate(full_path, errno);
+  }
+  // A full disk or an I/O error may show only here. EINVAL: the file system
+  // cannot sync at all, which is no failure of ours.
+  if (fdatasync(fd) != 0 && errno != EINVAL) ThrowWrite(full_path, errno);
+}
+
+// Creates a temporary file in dir holding bytes, flushed to disk and closed,
+// and returns its name. Throws FileCreateError when no file can be created in
+// dir and FileWriteError when writing fails; then no temporary file remains.
+std::string WriteTempFile(const std::string& dir, const std::string& base, Pieces bytes,
+                          const struct stat* old, const std::string& full_path) {
+  // Preferred: an unnamed file, which cannot be left behind by a crash
+  // before it is complete; it gets a name only once it is on disk.
+  {
+    Fd tmp(open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (tmp.valid()) {
+      FillAndSync(tmp.get(), bytes, old, full_path);
+      const std::string proc = "/proc/self/fd/" + std::to_string(tmp.get());
+      for (int i = 0; i < kTempNameTries; ++i) {
+        std::string name = TempName(dir, base);
+        if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          if (const int err = tmp.Close()) {
+            unlink(name.c_str());
+            ThrowWrite(full_path, err);
+          }
+          return name;
+        }
+        if (errno != EEXIST) break;
+      }
+      // It could not be named (no /proc, say): fall back to a named file;
+      // this one vanishes when closed.
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      ThrowCreate(full_path, errno);
+    }
+  }
+
+  for (int i = 0; i < kTempNameTries; ++i) {
+    std::string name = TempName(dir, base);
+    Fd tmp(open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!tmp.valid()) {
+      if (errno == EEXIST) continue;
+      ThrowCreate(full_path, errno);
+    }
+    try {
+      FillAndSync(tmp.get(), bytes, old, full_path);
+      if (const int err = tmp.Close()) ThrowWrite(full_path, err);
+    } catch (...) {
+      unlink(name.c_str());
+      throw;
+    }
+    return name;
+  }
+  ThrowCreate(full_path, EEXIST);
+}
+
+}  // namespace
+
+std::string ExpandFileName(const std::string& fn) {
+  std::string path;
+  if (!fn.empty() && fn[0] == '/') {
+    path = fn;
+  } else if (char* cwd = getcwd(nullptr, 0)) {
+    path = cwd;
+    free(cwd);
+    path += '/';
+    path += fn;
+  } else {
+    path = fn;  // no current folder (it was removed): keep the name as given
+  }
+
+  // Drop "." segments and repeated slashes; ".." stays, since a link in the
+  // path could make removing it lexically point elsewhere.
+  std::string out;
+  const bool absolute = !path.empty() && path[0] == '/';
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view segment(path.data() + pos, end - pos);
+    if (!segment.empty() && segment != ".") {
+      if (!out.empty() || absolute) out += '/';
+      out += segment;
+    }
+    pos = end + 1;
+  }
+  if (out.empty()) out = absolute ? "/" : ".";
+  return out;
+}
+
+bool FileExists(const std::string& fn) {
+  struct stat st {};
+  return stat(fn.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void DeleteFile(const std::string& fn) {
+  // The outcome is deliberately ignored: a missing or undeletable file is no
+  // error for the caller.
+  unlink(fn.c_str());
+}
+
+std::string ReadFile(const std::string& fn) {
+  // O_NONBLOCK: a FIFO without a writer must not hang the caller.
+  Fd fd(open(fn.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) ThrowOpen(ExpandFileName(fn), errno);
+  // A saver replaces the file by a rename, so even without the shared lock
+  // (another instance is saving) this descriptor reads one whole version.
+  flock(fd.get(), LOCK_SH | LOCK_NB);
+
+  std::string bytes;
+  struct stat st {};
+  size_t chunk = 65536;
+  if (fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    chunk = static_cast<size_t>(st.st_size) + 1;  // + 1 sees the end at once
+  }
+  size_t used = 0;
+  for (;;) {
+    if (bytes.size() - used < chunk) bytes.resize(used + chunk);
+    const ssize_t r = read(fd.get(), bytes.data() + used, bytes.size() - used);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ThrowOpen(ExpandFileName(fn), errno);  // a folder, an I/O error
+    }
+    if (r == 0) break;
+    used += static_cast<size_t>(r);
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+void ReplaceFile(const std::string& fn, Pieces bytes) {
+  const std::string full_path = ExpandFileName(fn);
+  // A link is followed: the file it points to is replaced, the link stays.
+  std::string target = full_path;
+  struct stat link_st {};
+  if (lstat(full_path.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
+    if (char* real = realpath(full_path.c_str(), nullptr)) {
+      target = real;
+      free(real);
+    }
+  }
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : target.substr(0, slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+  // The existing file, opened for writing but never written through: the
+  // open proves it may be replaced (a read-only file fails here, and is not
+  // bypassed by the rename), and its descriptor carries the exclusive lock
+  // until the new file is in place.
+  Fd old;
+  struct stat old_st {};
+  bool existed = false;
+  for (int attempt = 0;; ++attempt) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int open_err = errno;
+    old.Reset(fd);
+    if (!old.valid()) {
+      if (open_err == ENOENT) break;  // a new file
+      ThrowCreate(full_path, open_err);
+    }
+    if (flock(old.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ThrowCreate(full_path, EWOULDBLOCK);  // another instance is saving or loading
+    }
+    // Other flock errors (a file system without locks) leave us unlocked but
+    // still safe: the rename keeps the file whole.
+    if (fstat(old.get(), &old_st) != 0) ThrowCreate(full_path, errno);
+    if (!S_ISREG(old_st.st_mode)) ThrowCreate(full_path, EINVAL);  // a device, a FIFO
+    struct stat now {};
+    if (stat(target.c_str(), &now) == 0 && now.st_dev == old_st.st_dev &&
+        now.st_ino == old_st.st_ino) {
+      existed = true;
+      break;
+    }
+    // Replaced between our open and our lock by another saver: once more.
+    if (attempt >= 1) ThrowCreate(full_path, EWOULDBLOCK);
+  }
+
+  const std::string temp = WriteTempFile(dir, base, bytes, existed ? &old_st : nullptr, full_path);
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    unlink(temp.c_str());
+    ThrowCreate(full_path, err);
+  }
+  // No fsync of the folder: the content is on disk before the rename, so a
+  // power cut leaves either the old or the new file whole, never a torn one.
+  // old closes here, which releases the lock on the replaced file.
+}
+
+}  // namespace formkeeper::platform
