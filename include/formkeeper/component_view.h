@@ -29,6 +29,10 @@ class Component {
 class ComponentOwner {
  public:
   virtual ~ComponentOwner() = default;
+  // Called by the keeper once at the start of each operation, before it
+  // lists the components: an owner whose components come and go (a widget
+  // tree walked afresh) brings its list up to date here.
+  virtual void Refresh() {}
   virtual int ComponentCount() const = 0;
   // 0 <= index < ComponentCount(); never null.
   virtual Component* Components(int index) const = 0;

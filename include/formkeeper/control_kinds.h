@@ -32,7 +32,8 @@ enum ControlKind {
 // What became of one control in one keeper operation.
 enum class ControlOutcome {
   kWritten,   // save: its entry was written (or it had nothing to write)
-  kSkipped,   // save: its state was kept out of the file (a secret)
+  kSkipped,   // its state was kept out of the file (a secret, a text with a
+              // line break), or its entry was not applied
   kRestored,  // load: its entry was applied
   kNoEntry,   // load: the file holds no fields for it; it kept its state
   kRejected,  // load: a value did not fit the live control, which kept that

@@ -37,7 +37,9 @@ class TUserConfig {
 
   // Captures every kept control, in creation order, one entry each, and
   // writes the state file fn (replacing it atomically). When no control
-  // gives an entry, deletes fn instead (ignoring the outcome).
+  // gives an entry, deletes fn instead (ignoring the outcome). A control
+  // whose entry would hold a CR, LF or NUL (which would break the file's
+  // lines) is skipped and reported so.
   // Throws FileCreateError when fn cannot be created or replaced (read-only
   // folder or file, another instance saving or loading it) and FileWriteError
   // when writing fails part-way; in both cases the previous file is intact.

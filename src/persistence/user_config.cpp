@@ -46,6 +46,12 @@ class KindCache {
   std::vector<Known> known_;
 };
 
+// Whether text holds a character that ends a line of the state file (CR,
+// LF) or the whole text (NUL): such an entry would break the file.
+bool BreaksLine(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 void Report(KeeperReport* report, const Component& component, const KindAdapter& kind,
             KindResult result) {
   if (report == nullptr) return;
@@ -68,6 +74,7 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   EntryList entries;
   FieldList fields(';');
   KindCache kinds(*kinds_);
+  F_Owner->Refresh();
   const int count = F_Owner->ComponentCount();
   // Names within a form differ, so the entries are first simply appended
   // and checked for a repeated name once at the end, which is much cheaper
@@ -82,10 +89,17 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
       if (kind == nullptr) continue;
       fields.Clear();
       KindResult result = kind->Capture(*component, fields);
-      const bool write = result.outcome != ControlOutcome::kSkipped;
-      Report(report_, *component, *kind, std::move(result));
-      if (!write) continue;
+      if (result.outcome == ControlOutcome::kSkipped) {
+        Report(report_, *component, *kind, std::move(result));
+        continue;
+      }
       const std::string joined = fields.Join();
+      if (BreaksLine(joined)) {
+        Report(report_, *component, *kind,
+               KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
+        continue;
+      }
+      Report(report_, *component, *kind, std::move(result));
       if (joined.empty()) continue;
       if (replace) {
         entries.SetValue(UpperCaseName(component->Name()), joined);
@@ -117,6 +131,7 @@ void TUserConfig::LoadFromFile2(const std::string& fn) {
   if (report_ != nullptr) *report_ = KeeperReport{};
   std::vector<bool> used(report_ != nullptr ? static_cast<size_t>(entries.Count()) : 0);
   KindCache kinds(*kinds_);
+  F_Owner->Refresh();
   const int count = F_Owner->ComponentCount();
   for (int i = 0; i < count; ++i) {
     Component* component = F_Owner->Components(i);

@@ -146,6 +146,45 @@ TEST_F(KeeperTest, NamesAreWrittenWithAsciiLettersUpperCased) {
   EXPECT_EQ(ReadBytes(kFileName), FileBytes({"EDIT1=1", "GRößE_2=y"}));
 }
 
+// A CR, LF or NUL inside an entry would cut the file's lines (or, NUL, the
+// rest of the file) on reading: such a control is skipped and reported, and
+// every other control is written as usual.
+TEST_F(KeeperTest, TextWithALineBreakIsSkippedAndReported) {
+  MemoryForm form;
+  form.Add<MemoryEdit>("Edit1", "before");
+  form.Add<MemoryEdit>("Edit2", "a\nb");
+  form.Add<MemoryEdit>("Edit3", "a\rb");
+  form.Add<MemoryEdit>("Edit4", std::string("a\0b", 3));
+  form.Add<MemoryEdit>("Edit5", "after");
+  KeeperReport report;
+  TUserConfig keeper(form);
+  keeper.SetReport(&report);
+  keeper.SaveToFile2(kFileName);
+  EXPECT_EQ(ReadBytes(kFileName), FileBytes({"EDIT1=before", "EDIT5=after"}));
+  ASSERT_EQ(report.controls.size(), 5u);
+  for (int i : {1, 2, 3}) {
+    EXPECT_EQ(report.controls[i].outcome, ControlOutcome::kSkipped) << report.controls[i].name;
+    EXPECT_THAT(report.controls[i].reason, ::testing::HasSubstr("line break"));
+  }
+  EXPECT_EQ(report.controls[4].outcome, ControlOutcome::kWritten);
+}
+
+// The keeper asks the form to bring its list of components up to date once
+// at the start of each operation, before listing them.
+TEST_F(KeeperTest, EachOperationRefreshesTheFormFirst) {
+  class GrowingForm : public MemoryForm {
+   public:
+    void Refresh() override { Add<MemoryEdit>("Edit" + std::to_string(++refreshes), "x"); }
+    int refreshes = 0;
+  } form;
+  Save(form);
+  EXPECT_EQ(ReadBytes(kFileName), FileBytes({"EDIT1=x"}));
+  Load(form);
+  Save(form);
+  EXPECT_EQ(form.refreshes, 3);
+  EXPECT_EQ(ReadBytes(kFileName), FileBytes({"EDIT1=x", "EDIT2=x", "EDIT3=x"}));
+}
+
 // ---------------------------------------------------------------------------
 // Edits of the main window, both ways: the edited state writes the untouched
 // file with exactly the one entry replaced, and that file read into a fresh
