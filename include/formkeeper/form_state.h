@@ -1,0 +1,140 @@
+// FormState: the state of a form's widgets kept in a state file, the Qt way.
+// No exception ever leaves it: failures return false and leave their text
+// in errorString(). What is kept, per widget kind, is listed in
+// widget_form.h.
+//
+//   formkeeper::FormState state(form, filePath);   // QWidget*, QString
+//   bool ok = state.restore();   // false only when the file exists and cannot be read
+//   ok = state.save();           // atomic; false on failure, the previous file intact
+//   QString why = state.errorString();
+//
+// Or in one call, restoring now and saving when the window goes away:
+//
+//   formkeeper::FormState::keep(&dialog);
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+#include "formkeeper/user_config.h"
+#include "formkeeper/widget_form.h"
+
+class QLineEdit;
+class QSessionManager;
+class QWidget;
+
+namespace formkeeper {
+
+class FormState : public QObject {
+  Q_OBJECT
+
+ public:
+  // Keeps the state of form (its widget tree, see widget_form.h) in the file
+  // filePath, taken as it is (a relative path against the current folder
+  // at each operation). An empty filePath means defaultFilePath(form). The
+  // form is not owned; once it is destroyed, restore and save fail.
+  explicit FormState(QWidget* form, const QString& filePath = QString(), QObject* parent = nullptr);
+  ~FormState() override;
+
+  // The one call: a FormState owned by form (destroyed with it), restored
+  // now and saving automatically (setAutoSave). A failed restore is logged
+  // and left in errorString(); the form then keeps its state. Returns
+  // nullptr only for a null form.
+  static FormState* keep(QWidget* form, const QString& filePath = QString());
+
+  // The file in the application's configuration folder
+  // (QStandardPaths::AppConfigLocation) named after the form's objectName
+  // ("SettingsDialog.txt"; characters other than letters, digits, "-", "_"
+  // and "." become "_"; without a name, the class name).
+  static QString defaultFilePath(const QWidget* form);
+
+  QString filePath() const { return file_path_; }
+
+  // Applies the file's entries to the form's widgets. A missing file is no
+  // error (nothing changes). Returns false only when the file exists and
+  // cannot be read (then no widget was touched) or the form is gone; bad
+  // content never fails: values that do not fit are rejected one by one and
+  // reported.
+  bool restore();
+
+  // Writes the state of every kept widget to the file, atomically: on
+  // failure (false) the previous file is intact. A form with nothing to
+  // keep deletes the file. The default file's folder is created if needed;
+  // the folder of an explicit path is not.
+  bool save();
+
+  // Why the last restore or save failed, in the state file's own words
+  // ("Cannot open file "<full path>". <reason>", "Cannot create file ...",
+  // "Cannot write file ..."); empty after a success.
+  QString errorString() const { return error_; }
+
+  // What the last restore or save did to each kept widget (restored, no
+  // entry, rejected and why, skipped and why) and the entries that named no
+  // widget. Also logged under the category "formkeeper" (widget_form.h).
+  const KeeperReport& report() const { return report_; }
+
+  // Automatic saving (off unless made by keep()): the state is saved when
+  // the form is closed (a close event, also one the application then
+  // refuses), when it is hidden by code (QDialog::accept and reject) unless
+  // that close just saved, when the session manager asks the application
+  // to commit its data, and when the application is about to quit unless
+  // one of those saves came after the form was last shown. So a close
+  // followed by the quit writes once. A failed automatic save is logged as
+  // a warning and signalled by saveFailed; the close then goes ahead,
+  // unless setKeepOpenOnSaveFailure(true) refuses it (and cancels the
+  // session's shutdown, where the session manager allows).
+  void setAutoSave(bool on);
+  bool autoSave() const { return auto_save_; }
+  void setKeepOpenOnSaveFailure(bool keepOpen) { keep_open_on_failure_ = keepOpen; }
+  bool keepOpenOnSaveFailure() const { return keep_open_on_failure_; }
+
+  // Per-form and per-widget options (see WidgetForm). The list mode of list
+  // boxes, combo boxes and radio groups: kKeepItems by default.
+  void setListMode(ListMode mode);
+  void setListMode(const QObject* widget, ListMode mode);
+  // Lets a password field (a line edit whose echo mode hides its text) be
+  // kept; by default it is skipped.
+  void setSecretAllowed(const QLineEdit* edit, bool allowed = true);
+  // Leaves an object out of the form (its children stay in).
+  void setExcluded(const QObject* object, bool excluded = true);
+
+  // An application's own kind, tested before the built-in ones (see
+  // WidgetKind in widget_form.h).
+  void addKind(std::shared_ptr<const KindAdapter> kind);
+
+  // The form as the keeper sees it, for options this class does not wrap.
+  WidgetForm& widgetForm() { return *form_; }
+
+ signals:
+  // An automatic save failed; message is errorString().
+  void saveFailed(const QString& message);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // One automatic save; false when it failed (already logged, signalled).
+  bool AutoSave();
+  void CommitData(QSessionManager& manager);
+  void AboutToQuit();
+  template <class Operation>
+  bool Run(const char* what, Operation operation);
+
+  QPointer<QWidget> widget_;
+  QString file_path_;
+  bool default_path_;
+  std::unique_ptr<WidgetForm> form_;
+  KindTable kinds_;
+  KeeperReport report_;
+  QString error_;
+  bool auto_save_ = false;
+  bool keep_open_on_failure_ = false;
+  // An automatic save happened since the form was last shown.
+  bool saved_since_shown_ = false;
+  // A close event just saved; the hide that follows it need not.
+  bool close_just_saved_ = false;
+};
+
+}  // namespace formkeeper

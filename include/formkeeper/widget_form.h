@@ -1,0 +1,257 @@
+// The Qt binding: any QWidget and the objects below it presented as the
+// keeper's form (WidgetForm), the table of the widget kinds it keeps
+// (WidgetKinds), the base for an application's own kind (WidgetKind), and
+// the per-widget options. FormState (form_state.h) wraps all of this in a
+// Qt-style API without exceptions; TUserConfig over a WidgetForm is the same
+// keeper with its exceptions.
+//
+// What each kind stores: one entry NAME=FIELD;FIELD..., the fields joined
+// by the state file's rules (a field holding ";", a quote or a blank is
+// quoted), lists inside one field joined with ",".
+//
+//   kind                       class test (subclasses too)      fields
+//   window geometry            the form's root, when a window   x,y,width,height ; maximised 1/0
+//   edit box                   QLineEdit                        text
+//   list box                   QListWidget                      items ; selected row (-1 none)
+//   combo box                  QComboBox                        items ; current index (-1 none)
+//   check box                  QCheckBox                        1 / 0 (2: partly, tristate only)
+//   radio group                QButtonGroup; a QGroupBox, not   button texts ; checked position
+//                              checkable, with radio buttons    (-1 none)
+//                              of its own
+//   page control               QTabWidget, QStackedWidget       current index
+//   group box                  a checkable QGroupBox            1 / 0
+//   spin box                   QSpinBox                         value (decimal)
+//   number box                 QDoubleSpinBox                   value (shortest exact decimal, '.')
+//   slider                     QSlider, QDial                   value
+//   date and time              QDateEdit / QTimeEdit /          ISO 8601: 2024-05-17 / 13:45:10
+//                              QDateTimeEdit                    (.zzz when ms) /
+//                              2024-05-17T13:45:10
+//   multi-line text            QPlainTextEdit; QTextEdit with   the text, escaped (below)
+//                              acceptRichText() false
+//   splitter                   QSplitter                        pane sizes
+//   table header               QTableView, QTreeView (keyed     column widths ; visual order
+//                              by the view's name)              (logical column at each place) ;
+//                                                               sort column (-1 none) ; sort order
+//                                                               0/1
+//
+// For example: EDIT1=abc, LISTBOX1=one,two,"a b";1, GROUPBOX1=1,
+// NOTES="first\nsecond ""quoted""; end" (for the text: first, a line
+// break, second "quoted"; end), SPLITTER1=200,440,
+// TREEVIEW1=120,80,200;0,2,1;1;0, SETTINGSDIALOG=100,80,640,480;0.
+//
+// Multi-line text is kept in one field and escaped so that the file never
+// holds a raw line break or control character and the text survives the
+// trimming every field may get: a backslash is written "\\", LF "\n",
+// CR "\r", tab "\t", every other character with a code below 32 "\xHH" (two
+// hex digits); a space that is the text's first or last character is
+// written "\s". Everything else is written as it is. Reading undoes these
+// escapes; a backslash that starts none of them stands for itself.
+//
+// The walk: the components are the named objects (objectName non-empty,
+// not starting with "qt_") met in a depth-first walk from the root, each
+// object before its children, children in creation order - the order of a
+// Designer form and of code that makes parents first. Non-widget objects
+// such as a QButtonGroup count. The walk does not enter the insides of
+// Qt's composite widgets (spin boxes, combo boxes, item views, text edits,
+// the standard dialogs), nor a child window of the form (a dialog created
+// with the form as parent, which is a form of its own).
+//
+// Checking a check box from the file emits toggled() and stateChanged() as
+// setChecked does; clicked() is not emitted.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formkeeper/control_kinds.h"
+#include "formkeeper/user_config.h"
+
+class QLineEdit;
+class QLoggingCategory;
+
+namespace formkeeper {
+
+// How a list box, combo box or radio group takes its entry.
+enum class ListMode {
+  // The application's items stay; the saved item is selected by its text,
+  // so an update that reorders or renames items keeps the user's choice. A
+  // saved item that is no longer there is rejected.
+  kKeepItems,
+  // The saved items replace the control's items, then the saved index is
+  // applied, as the classic controls do: a list box is left with nothing
+  // selected and an index outside its items selects nothing; an editable
+  // combo box keeps its edit text, and -1 keeps it; a radio group keeps its
+  // checked position, lowered to the last button (-1 when none remain),
+  // then the index is clamped into -1..count-1. A group box gets or loses
+  // radio buttons (new ones go into the layout next to the last button, or
+  // into the box's layout); a QButtonGroup's new buttons are placed next to
+  // its last button. An index that did not fit is reported as rejected
+  // with what was done instead.
+  kClassic,
+};
+
+class WidgetForm;
+
+// One named object of a WidgetForm, as the keeper sees it.
+class WidgetComponent final : public Component {
+ public:
+  std::string Name() const override { return name_; }
+  // The object's class (its QMetaObject), or nullptr where the kind depends
+  // on the object's state: the root, group boxes, text edits and the
+  // classes given to WidgetForm::DecideKindPerObject.
+  const void* KindKey() const override { return key_; }
+
+  // The object; nullptr once it has been destroyed.
+  QObject* Object() const { return object_.data(); }
+  // Whether this is the form's root widget.
+  bool IsRoot() const { return root_; }
+  ListMode GetListMode() const { return list_mode_; }
+  bool SecretAllowed() const { return secret_allowed_; }
+
+ private:
+  friend class WidgetForm;
+  QPointer<QObject> object_;
+  std::string name_;
+  const void* key_ = nullptr;
+  ListMode list_mode_ = ListMode::kKeepItems;
+  bool secret_allowed_ = false;
+  bool root_ = false;
+};
+
+// A widget tree as the keeper's form. It lists nothing until walked by
+// Refresh, which the keeper calls at the start of each operation, so
+// widgets added or removed in between are seen. The root must outlive its use by a keeper; a
+// destroyed root gives an empty form. Options may be set at any time and count from the next
+// operation on.
+class WidgetForm : public ComponentOwner {
+ public:
+  explicit WidgetForm(QWidget* root);
+  ~WidgetForm() override;
+  WidgetForm(const WidgetForm&) = delete;
+  WidgetForm& operator=(const WidgetForm&) = delete;
+
+  QWidget* Root() const { return root_.data(); }
+
+  // ComponentOwner: the walk described at the top of this file.
+  void Refresh() override;
+  int ComponentCount() const override { return static_cast<int>(components_.size()); }
+  Component* Components(int index) const override;
+
+  // The list mode of every list kind without one of its own; kKeepItems by
+  // default.
+  void SetListMode(ListMode mode) { list_mode_ = mode; }
+  ListMode GetListMode() const { return list_mode_; }
+  // The list mode of one list box, combo box or radio group (a QButtonGroup
+  // or QGroupBox).
+  void SetListMode(const QObject* object, ListMode mode);
+
+  // A line edit whose echo mode hides its text (Password, NoEcho,
+  // PasswordEchoOnEdit) is neither written nor restored unless allowed here;
+  // the report says it was skipped and why.
+  void SetSecretAllowed(const QLineEdit* edit, bool allowed);
+
+  // An excluded object is not part of the form (as if it had no name); its
+  // children still are.
+  void SetExcluded(const QObject* object, bool excluded);
+
+  // For an application kind whose test depends on an object's state rather
+  // than on its class alone: objects of cls and its subclasses get their
+  // kind looked up one by one. (By default the keeper decides once per
+  // class in each operation.)
+  void DecideKindPerObject(const QMetaObject& cls);
+
+ private:
+  struct Options {
+    QPointer<const QObject> object;
+    bool has_list_mode = false;
+    ListMode list_mode = ListMode::kKeepItems;
+    bool secret_allowed = false;
+    bool excluded = false;
+  };
+  // What the walk needs to know of a class, found once per class.
+  struct ClassInfo {
+    bool enter = true;     // walk its children
+    bool by_class = true;  // its kind follows from its class
+  };
+
+  Options& OptionsOf(const QObject* object);
+  const ClassInfo& InfoOf(const QMetaObject* meta);
+  void Visit(QObject* object, bool root);
+
+  QPointer<QWidget> root_;
+  ListMode list_mode_ = ListMode::kKeepItems;
+  std::vector<WidgetComponent> components_;
+  std::unordered_map<const QObject*, Options> options_;
+  std::unordered_map<const QMetaObject*, ClassInfo> classes_;
+  std::vector<const QMetaObject*> per_object_classes_;
+};
+
+// The built-in widget kinds in the order of their tests: window geometry,
+// the classic six (edit box, list box, combo box, check box, radio group,
+// page control), then group box, spin box, number box, slider, date and
+// time, multi-line text, splitter, table header. Every kind validates an
+// entry against the live widget before it touches it: a value that no
+// longer fits (an index past the items, a page that no longer exists, a
+// number outside the range, a date that does not parse, another number of
+// splitter panes or columns) leaves the widget as it was and is reported
+// rejected with the reason. List kinds follow their ListMode. Copy the
+// table and AddFirst an application's kind to make it win over these.
+const KindTable& WidgetKinds();
+
+// The base of a kind over one QObject class W (which has Q_OBJECT): the
+// class test is qobject_cast<W*>, refined by Accepts; the capture and apply
+// receive the W and its component (for its options). Apply receives the
+// fields as split, untrimmed; use TrimField where blanks do not count.
+template <class W>
+class WidgetKind : public KindAdapter {
+ public:
+  bool Matches(const Component& component) const final {
+    const W* widget = Cast(component);
+    return widget != nullptr && Accepts(*widget, static_cast<const WidgetComponent&>(component));
+  }
+  KindResult Capture(const Component& component, FieldList& fields) const final {
+    const W* widget = Cast(component);
+    if (widget == nullptr) return KindResult::Skipped("the object no longer exists");
+    return CaptureWidget(*widget, static_cast<const WidgetComponent&>(component), fields);
+  }
+  KindResult Apply(Component& component, const FieldList& fields) const final {
+    W* widget = Cast(component);
+    if (widget == nullptr) return KindResult::Rejected("the object no longer exists");
+    return ApplyWidget(*widget, static_cast<const WidgetComponent&>(component), fields);
+  }
+
+ protected:
+  // Whether widget is of this kind beyond its class. A kind whose answer
+  // depends on the widget's state needs WidgetForm::DecideKindPerObject for
+  // W (the built-in kinds take care of their own classes).
+  virtual bool Accepts(const W& /*widget*/, const WidgetComponent& /*component*/) const {
+    return true;
+  }
+  virtual KindResult CaptureWidget(const W& widget, const WidgetComponent& component,
+                                   FieldList& fields) const = 0;
+  virtual KindResult ApplyWidget(W& widget, const WidgetComponent& component,
+                                 const FieldList& fields) const = 0;
+
+ private:
+  static W* Cast(const Component& component) {
+    const auto* widget_component = dynamic_cast<const WidgetComponent*>(&component);
+    return widget_component != nullptr ? qobject_cast<W*>(widget_component->Object()) : nullptr;
+  }
+};
+
+// The logging category "formkeeper" (debug: every control of an operation;
+// info: rejected values; warning: failed reads and saves). Enabled from
+// info up by default.
+const QLoggingCategory& LoggingCategory();
+
+// Logs what a keeper operation did: a summary and every control at debug
+// level, rejected values at info level. operation is "restore" or "save".
+void LogReport(const KeeperReport& report, std::string_view operation, const QString& file_path);
+
+}  // namespace formkeeper

@@ -1,0 +1,288 @@
+// The six classic kinds over plain Qt widgets: edit box (QLineEdit), list
+// box (QListWidget), combo box (QComboBox), check box (QCheckBox), radio
+// group (QButtonGroup or a group box of radio buttons) and page control
+// (QTabWidget, QStackedWidget). Their lines are exactly the classic
+// keeper's for the same state; list kinds follow their ListMode.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QValidator>
+
+#include "item_lists.h"
+#include "kinds.h"
+
+namespace formkeeper::qt {
+namespace {
+
+class EditKind final : public WidgetKind<QLineEdit> {
+ public:
+  std::string_view KindName() const override { return "edit box"; }
+
+ protected:
+  KindResult CaptureWidget(const QLineEdit& edit, const WidgetComponent& component,
+                           FieldList& fields) const override {
+    if (IsSecret(edit, component)) return KindResult::Skipped(kSecretReason);
+    fields.Append(edit.text().toStdString());
+    return KindResult::Written();
+  }
+
+  KindResult ApplyWidget(QLineEdit& edit, const WidgetComponent& component,
+                         const FieldList& fields) const override {
+    if (IsSecret(edit, component)) return KindResult::Skipped(kSecretReason);
+    const std::optional<std::string_view> field = TrimmedField(fields, 0);
+    if (!field) return KindResult::Restored();
+    QString text = ToQString(*field);
+    if (text.size() > edit.maxLength()) {
+      return KindResult::Rejected("the text has " + std::to_string(text.size()) +
+                                  " characters, the box takes at most " +
+                                  std::to_string(edit.maxLength()));
+    }
+    if (const QValidator* validator = edit.validator()) {
+      int position = 0;
+      if (validator->validate(text, position) == QValidator::Invalid) {
+        return KindResult::Rejected("the box's validator refuses the text " + Quoted(*field));
+      }
+    }
+    edit.setText(text);
+    return KindResult::Restored();
+  }
+
+ private:
+  static constexpr char kSecretReason[] =
+      "a password field (its echo mode hides the text): kept only when the application allows it";
+
+  static bool IsSecret(const QLineEdit& edit, const WidgetComponent& component) {
+    return edit.echoMode() != QLineEdit::Normal && !component.SecretAllowed();
+  }
+};
+
+// List box, combo box and radio group: the items' comma text and the
+// selected position, applied by the component's list mode.
+template <class W>
+class ListKind : public WidgetKind<W> {
+ protected:
+  virtual std::unique_ptr<ItemList> ItemsOf(W& widget) const = 0;
+
+  KindResult CaptureWidget(const W& widget, const WidgetComponent& /*component*/,
+                           FieldList& fields) const override {
+    // The accessors only read; they take a non-const widget to share one
+    // interface with the writes.
+    const std::unique_ptr<ItemList> list = ItemsOf(const_cast<W&>(widget));
+    fields.Append(JoinFields(ToStdStrings(list->Items()), ','));
+    fields.Append(std::to_string(list->ItemIndex()));
+    return KindResult::Written();
+  }
+
+  KindResult ApplyWidget(W& widget, const WidgetComponent& component,
+                         const FieldList& fields) const override {
+    const std::unique_ptr<ItemList> list = ItemsOf(widget);
+    return component.GetListMode() == ListMode::kClassic ? ApplyClassic(*list, fields)
+                                                         : ApplyKeepingItems(*list, fields);
+  }
+
+ private:
+  // The saved items replace the control's, then the index is written as
+  // the control takes it; an index that does not fit is still written (the
+  // classic contract) and reported with what the control did with it.
+  static KindResult ApplyClassic(ItemList& list, const FieldList& fields) {
+    if (const std::optional<std::string_view> items = TrimmedField(fields, 0)) {
+      std::string why;
+      if (!list.ReplaceItems(ToQStringList(SplitFields(*items, ',')), &why)) {
+        return KindResult::Rejected(why);
+      }
+    }
+    const std::optional<std::string_view> field = TrimmedField(fields, 1);
+    if (!field) return KindResult::Restored();
+    const std::optional<int> index = ReadInteger(*field);
+    list.SetItemIndex(index.value_or(-1));
+    const int count = static_cast<int>(list.Items().size());
+    const std::string outcome =
+        list.Clamps() ? (list.ItemIndex() < 0 ? "; none is checked" : "; the last one is checked")
+                      : "; nothing is selected";
+    if (!index)
+      return KindResult::Rejected("index " + Quoted(*field) + " is not a number" + outcome);
+    if (*index < -1)
+      return KindResult::Rejected("index " + std::to_string(*index) + " is below -1" + outcome);
+    if (*index >= count) {
+      return KindResult::Rejected("index " + std::to_string(*index) + " is past the " +
+                                  std::to_string(count) + " " + list.Unit() + outcome);
+    }
+    return KindResult::Restored();
+  }
+
+  // The control's items stay; the saved item is selected by its text, at
+  // its saved position when the text is still there, else at its first.
+  static KindResult ApplyKeepingItems(ItemList& list, const FieldList& fields) {
+    const std::optional<std::string_view> field = TrimmedField(fields, 1);
+    if (!field) return KindResult::Restored();
+    const std::optional<int> index = ReadInteger(*field);
+    if (!index) return KindResult::Rejected("index " + Quoted(*field) + " is not a number");
+    if (*index == -1) {
+      list.Select(-1);
+      return KindResult::Restored();
+    }
+    const std::optional<std::string_view> items_field = TrimmedField(fields, 0);
+    const std::vector<std::string> saved =
+        items_field ? SplitFields(*items_field, ',') : std::vector<std::string>{};
+    if (*index < 0 || *index >= static_cast<int>(saved.size())) {
+      return KindResult::Rejected("index " + std::to_string(*index) + " is past the " +
+                                  std::to_string(saved.size()) + " saved " + list.Unit());
+    }
+    const std::string& item = saved[static_cast<size_t>(*index)];
+    const QString text = ToQString(item);
+    const QStringList live = list.Items();
+    int found = *index < live.size() && live[*index] == text ? *index
+                                                             : static_cast<int>(live.indexOf(text));
+    if (found < 0) return KindResult::Rejected("item " + Quoted(item) + " is no longer there");
+    list.Select(found);
+    return KindResult::Restored();
+  }
+};
+
+class ListBoxKind final : public ListKind<QListWidget> {
+ public:
+  std::string_view KindName() const override { return "list box"; }
+
+ protected:
+  std::unique_ptr<ItemList> ItemsOf(QListWidget& list) const override {
+    return std::make_unique<ListBoxItems>(list);
+  }
+};
+
+class ComboBoxKind final : public ListKind<QComboBox> {
+ public:
+  std::string_view KindName() const override { return "combo box"; }
+
+ protected:
+  std::unique_ptr<ItemList> ItemsOf(QComboBox& combo) const override {
+    return std::make_unique<ComboBoxItems>(combo);
+  }
+};
+
+// A QButtonGroup, or a group box whose own radio buttons form the group.
+class RadioGroupKind final : public ListKind<QObject> {
+ public:
+  std::string_view KindName() const override { return "radio group"; }
+
+ protected:
+  bool Accepts(const QObject& object, const WidgetComponent& /*component*/) const override {
+    if (qobject_cast<const QButtonGroup*>(&object) != nullptr) return true;
+    const auto* box = qobject_cast<const QGroupBox*>(&object);
+    return box != nullptr && IsRadioGroupBox(*box);
+  }
+  std::unique_ptr<ItemList> ItemsOf(QObject& object) const override {
+    if (auto* group = qobject_cast<QButtonGroup*>(&object)) {
+      return std::make_unique<RadioGroupItems>(*group);
+    }
+    return std::make_unique<RadioGroupItems>(*qobject_cast<QGroupBox*>(&object));
+  }
+};
+
+class CheckBoxKind final : public WidgetKind<QCheckBox> {
+ public:
+  std::string_view KindName() const override { return "check box"; }
+
+ protected:
+  KindResult CaptureWidget(const QCheckBox& box, const WidgetComponent& /*component*/,
+                           FieldList& fields) const override {
+    switch (box.checkState()) {
+      case Qt::Checked:
+        fields.Append("1");
+        break;
+      case Qt::PartiallyChecked:
+        fields.Append(box.isTristate() ? "2" : "0");
+        break;
+      case Qt::Unchecked:
+        fields.Append("0");
+        break;
+    }
+    return KindResult::Written();
+  }
+
+  KindResult ApplyWidget(QCheckBox& box, const WidgetComponent& /*component*/,
+                         const FieldList& fields) const override {
+    const std::optional<std::string_view> field = TrimmedField(fields, 0);
+    if (!field) return KindResult::Restored();
+    // Only "1" exactly means checked; "2" is the third state of a tristate
+    // box; anything else unchecks, as the classic check box does.
+    Qt::CheckState state = Qt::Unchecked;
+    if (*field == "1") {
+      state = Qt::Checked;
+    } else if (*field == "2" && box.isTristate()) {
+      state = Qt::PartiallyChecked;
+    }
+    box.setCheckState(state);
+    return KindResult::Restored();
+  }
+};
+
+// QTabWidget and QStackedWidget: the current page's index.
+class PageControlKind final : public WidgetKind<QWidget> {
+ public:
+  std::string_view KindName() const override { return "page control"; }
+
+ protected:
+  bool Accepts(const QWidget& widget, const WidgetComponent& /*component*/) const override {
+    return qobject_cast<const QTabWidget*>(&widget) != nullptr ||
+           qobject_cast<const QStackedWidget*>(&widget) != nullptr;
+  }
+
+  KindResult CaptureWidget(const QWidget& widget, const WidgetComponent& /*component*/,
+                           FieldList& fields) const override {
+    fields.Append(std::to_string(Pages(widget).current));
+    return KindResult::Written();
+  }
+
+  KindResult ApplyWidget(QWidget& widget, const WidgetComponent& /*component*/,
+                         const FieldList& fields) const override {
+    const std::optional<std::string_view> field = TrimmedField(fields, 0);
+    if (!field) return KindResult::Restored();
+    const std::optional<int> index = ReadInteger(*field);
+    if (!index) return KindResult::Rejected("page " + Quoted(*field) + " is not a number");
+    const PageState pages = Pages(widget);
+    if (*index == -1 && pages.count == 0) return KindResult::Restored();
+    if (*index < 0 || *index >= pages.count) {
+      return KindResult::Rejected("page " + std::to_string(*index) + " does not exist (" +
+                                  std::to_string(pages.count) + " pages)");
+    }
+    if (auto* tabs = qobject_cast<QTabWidget*>(&widget)) {
+      tabs->setCurrentIndex(*index);
+    } else {
+      qobject_cast<QStackedWidget*>(&widget)->setCurrentIndex(*index);
+    }
+    return KindResult::Restored();
+  }
+
+ private:
+  struct PageState {
+    int count;
+    int current;
+  };
+  static PageState Pages(const QWidget& widget) {
+    if (const auto* tabs = qobject_cast<const QTabWidget*>(&widget)) {
+      return {tabs->count(), tabs->currentIndex()};
+    }
+    const auto* stack = qobject_cast<const QStackedWidget*>(&widget);
+    return {stack->count(), stack->currentIndex()};
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<const KindAdapter> MakeEditKind() { return std::make_shared<EditKind>(); }
+std::shared_ptr<const KindAdapter> MakeListBoxKind() { return std::make_shared<ListBoxKind>(); }
+std::shared_ptr<const KindAdapter> MakeComboBoxKind() { return std::make_shared<ComboBoxKind>(); }
+std::shared_ptr<const KindAdapter> MakeCheckBoxKind() { return std::make_shared<CheckBoxKind>(); }
+std::shared_ptr<const KindAdapter> MakeRadioGroupKind() {
+  return std::make_shared<RadioGroupKind>();
+}
+std::shared_ptr<const KindAdapter> MakePageControlKind() {
+  return std::make_shared<PageControlKind>();
+}
+
+}  // namespace formkeeper::qt

@@ -1,0 +1,230 @@
+// FormState: the keeper over a widget tree behind a Qt-style API. Every
+// entry point catches what the keeper throws (its file errors, and any
+// std::exception such as std::bad_alloc) and turns it into errorString();
+// the automatic saves follow the form's close, hide and show events and
+// the application's session and quit signals.
+#include "formkeeper/form_state.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QSessionManager>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+#include <exception>
+#include <new>
+
+namespace formkeeper {
+namespace {
+
+// What errorString() says for a failure that is not the state file's.
+QString ErrorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Not enough memory");
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return QStringLiteral("Unknown error");
+}
+
+}  // namespace
+
+FormState::FormState(QWidget* form, const QString& filePath, QObject* parent)
+    : QObject(parent), widget_(form), default_path_(filePath.isEmpty()) {
+  try {
+    file_path_ = default_path_ ? defaultFilePath(form) : filePath;
+    form_ = std::make_unique<WidgetForm>(form);
+    kinds_ = WidgetKinds();
+  } catch (...) {
+    // Left without a form: every operation fails with this text.
+    error_ = ErrorText(std::current_exception());
+  }
+}
+
+FormState::~FormState() = default;
+
+FormState* FormState::keep(QWidget* form, const QString& filePath) {
+  if (form == nullptr) return nullptr;
+  FormState* state = nullptr;
+  try {
+    state = new FormState(form, filePath, form);
+  } catch (...) {
+    qCWarning(LoggingCategory, "cannot keep the form's state: %s",
+              qUtf8Printable(ErrorText(std::current_exception())));
+    return nullptr;
+  }
+  state->restore();
+  state->setAutoSave(true);
+  return state;
+}
+
+QString FormState::defaultFilePath(const QWidget* form) {
+  QString name = form != nullptr ? form->objectName() : QString();
+  if (name.isEmpty() && form != nullptr)
+    name = QString::fromLatin1(form->metaObject()->className());
+  if (name.isEmpty()) name = QStringLiteral("form");
+  for (QChar& c : name) {
+    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                       (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'.';
+    if (!plain) c = u'_';
+  }
+  return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u'/' + name +
+         QStringLiteral(".txt");
+}
+
+template <class Operation>
+bool FormState::Run(const char* what, Operation operation) {
+  report_ = KeeperReport{};
+  if (form_ == nullptr) {
+    // The constructor failed and said why.
+    qCWarning(LoggingCategory, "%s %s failed: %s", what, qUtf8Printable(file_path_),
+              qUtf8Printable(error_));
+    return false;
+  }
+  error_.clear();
+  try {
+    if (widget_.isNull()) {
+      error_ = QStringLiteral("The form no longer exists");
+    } else {
+      TUserConfig keeper(*form_, kinds_);
+      keeper.SetReport(&report_);
+      operation(keeper, QFile::encodeName(file_path_).toStdString());
+      LogReport(report_, what, file_path_);
+      return true;
+    }
+  } catch (...) {
+    error_ = ErrorText(std::current_exception());
+  }
+  qCWarning(LoggingCategory, "%s %s failed: %s", what, qUtf8Printable(file_path_),
+            qUtf8Printable(error_));
+  return false;
+}
+
+bool FormState::restore() {
+  return Run("restore",
+             [](TUserConfig& keeper, const std::string& path) { keeper.LoadFromFile2(path); });
+}
+
+bool FormState::save() {
+  return Run("save", [this](TUserConfig& keeper, const std::string& path) {
+    // The default place may not exist yet; an explicit folder is the
+    // caller's to make.
+    if (default_path_) QDir().mkpath(QFileInfo(file_path_).absolutePath());
+    keeper.SaveToFile2(path);
+  });
+}
+
+void FormState::setAutoSave(bool on) {
+  if (on == auto_save_) return;
+  auto_save_ = on;
+  if (on) {
+    saved_since_shown_ = false;
+    close_just_saved_ = false;
+    if (!widget_.isNull()) widget_->installEventFilter(this);
+    if (qGuiApp != nullptr) {
+      connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &FormState::CommitData,
+              Qt::DirectConnection);
+      connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &FormState::AboutToQuit);
+    }
+  } else {
+    if (!widget_.isNull()) widget_->removeEventFilter(this);
+    if (qGuiApp != nullptr) disconnect(qGuiApp, nullptr, this, nullptr);
+  }
+}
+
+bool FormState::eventFilter(QObject* watched, QEvent* event) {
+  if (!auto_save_ || watched != widget_.data()) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Show:
+      saved_since_shown_ = false;
+      close_just_saved_ = false;
+      break;
+    case QEvent::Close: {
+      const bool saved = AutoSave();
+      // The hide that carries out this close need not save again; a close
+      // that the form refuses has no hide, so the mark expires right after.
+      close_just_saved_ = true;
+      QTimer::singleShot(0, this, [this] { close_just_saved_ = false; });
+      if (!saved && keep_open_on_failure_) {
+        event->ignore();
+        return true;  // the form never sees this close
+      }
+      break;
+    }
+    case QEvent::Hide:
+      // A spontaneous hide is the window being minimised, not going away.
+      if (event->spontaneous()) break;
+      if (!close_just_saved_) AutoSave();
+      close_just_saved_ = false;
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+bool FormState::AutoSave() {
+  saved_since_shown_ = true;
+  if (save()) return true;
+  emit saveFailed(error_);
+  return false;
+}
+
+void FormState::CommitData(QSessionManager& manager) {
+  if (widget_.isNull()) return;
+  if (!AutoSave() && keep_open_on_failure_) manager.cancel();
+}
+
+void FormState::AboutToQuit() {
+  if (widget_.isNull() || saved_since_shown_) return;
+  AutoSave();
+}
+
+void FormState::setListMode(ListMode mode) {
+  if (form_ != nullptr) form_->SetListMode(mode);
+}
+
+void FormState::setListMode(const QObject* widget, ListMode mode) {
+  if (form_ == nullptr || widget == nullptr) return;
+  try {
+    form_->SetListMode(widget, mode);
+  } catch (...) {
+    error_ = ErrorText(std::current_exception());
+  }
+}
+
+void FormState::setSecretAllowed(const QLineEdit* edit, bool allowed) {
+  if (form_ == nullptr || edit == nullptr) return;
+  try {
+    form_->SetSecretAllowed(edit, allowed);
+  } catch (...) {
+    error_ = ErrorText(std::current_exception());
+  }
+}
+
+void FormState::setExcluded(const QObject* object, bool excluded) {
+  if (form_ == nullptr || object == nullptr) return;
+  try {
+    form_->SetExcluded(object, excluded);
+  } catch (...) {
+    error_ = ErrorText(std::current_exception());
+  }
+}
+
+void FormState::addKind(std::shared_ptr<const KindAdapter> kind) {
+  if (kind == nullptr) return;
+  try {
+    kinds_.AddFirst(std::move(kind));
+  } catch (...) {
+    error_ = ErrorText(std::current_exception());
+  }
+}
+
+}  // namespace formkeeper

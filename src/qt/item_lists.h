@@ -1,0 +1,97 @@
+// The three list controls (list box, combo box, radio group) behind one
+// small interface, so that one kind implements both list modes for all
+// three: their items, the selected position, the classic replacement of
+// items and index, and the plain selection of an item.
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <string>
+
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QListWidget;
+class QObject;
+
+namespace formkeeper::qt {
+
+class ItemList {
+ public:
+  virtual ~ItemList() = default;
+  virtual QStringList Items() const = 0;
+  // The selected position, -1 for none.
+  virtual int ItemIndex() const = 0;
+  // Classic: replaces the items, with what the control then does to its
+  // selection (see ListMode::kClassic). False with *why when it cannot.
+  virtual bool ReplaceItems(const QStringList& items, std::string* why) = 0;
+  // Classic: writes the index as the control takes it (a list or combo box:
+  // the current value does nothing, anything outside the items selects
+  // nothing; a radio group clamps into -1..count-1).
+  virtual void SetItemIndex(int index) = 0;
+  // Selects the item at index (0 <= index < count), or nothing for -1.
+  virtual void Select(int index) = 0;
+  // Whether the position clamps (radio group) rather than selecting nothing.
+  virtual bool Clamps() const { return false; }
+  // What the items are called in reasons ("items", "buttons").
+  virtual const char* Unit() const { return "items"; }
+};
+
+class ListBoxItems final : public ItemList {
+ public:
+  explicit ListBoxItems(QListWidget& list) : list_(list) {}
+  QStringList Items() const override;
+  int ItemIndex() const override;
+  bool ReplaceItems(const QStringList& items, std::string* why) override;
+  void SetItemIndex(int index) override;
+  void Select(int index) override;
+
+ private:
+  QListWidget& list_;
+};
+
+class ComboBoxItems final : public ItemList {
+ public:
+  explicit ComboBoxItems(QComboBox& combo) : combo_(combo) {}
+  QStringList Items() const override;
+  int ItemIndex() const override;
+  bool ReplaceItems(const QStringList& items, std::string* why) override;
+  void SetItemIndex(int index) override;
+  // -1 leaves an editable combo box's edit text as it is.
+  void Select(int index) override;
+
+ private:
+  QComboBox& combo_;
+};
+
+// A QButtonGroup's buttons, or a QGroupBox's own radio buttons (its direct
+// children), in order.
+class RadioGroupItems final : public ItemList {
+ public:
+  explicit RadioGroupItems(QButtonGroup& group) : group_(&group) {}
+  explicit RadioGroupItems(QGroupBox& box) : box_(&box) {}
+  QStringList Items() const override;
+  int ItemIndex() const override;
+  bool ReplaceItems(const QStringList& items, std::string* why) override;
+  void SetItemIndex(int index) override;
+  void Select(int index) override;
+  bool Clamps() const override { return true; }
+  const char* Unit() const override { return "buttons"; }
+
+ private:
+  QList<QAbstractButton*> Buttons() const;
+  // Adds radio buttons up to count, each after the previous last one.
+  bool AddButtons(qsizetype count, std::string* why);
+
+  QButtonGroup* group_ = nullptr;
+  QGroupBox* box_ = nullptr;
+};
+
+// Whether a group box is a radio group: not checkable, and holding radio
+// buttons of its own that no named QButtonGroup claims (that group is the
+// radio group then), or marked by the dynamic property
+// "formkeeperRadioGroup" (set when a classic entry took its last button).
+bool IsRadioGroupBox(const QGroupBox& box);
+
+}  // namespace formkeeper::qt

@@ -1,0 +1,61 @@
+// The built-in widget kinds, one factory each (WidgetKinds() puts them in
+// order), and the small helpers their captures and applies share: text
+// conversions, reading a field, and the wording of reasons.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formkeeper/widget_form.h"
+
+namespace formkeeper::qt {
+
+// classic_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeEditKind();
+std::shared_ptr<const KindAdapter> MakeListBoxKind();
+std::shared_ptr<const KindAdapter> MakeComboBoxKind();
+std::shared_ptr<const KindAdapter> MakeCheckBoxKind();
+std::shared_ptr<const KindAdapter> MakeRadioGroupKind();
+std::shared_ptr<const KindAdapter> MakePageControlKind();
+// value_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeGroupBoxKind();
+std::shared_ptr<const KindAdapter> MakeSpinBoxKind();
+std::shared_ptr<const KindAdapter> MakeNumberBoxKind();
+std::shared_ptr<const KindAdapter> MakeSliderKind();
+std::shared_ptr<const KindAdapter> MakeDateTimeKind();
+// text_kind.cpp
+std::shared_ptr<const KindAdapter> MakeMultiLineTextKind();
+// layout_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeSplitterKind();
+std::shared_ptr<const KindAdapter> MakeHeaderKind();
+std::shared_ptr<const KindAdapter> MakeWindowKind();
+
+inline QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QStringList ToQStringList(const std::vector<std::string>& items);
+std::vector<std::string> ToStdStrings(const QStringList& items);
+
+// The trimmed field at position p, or nothing when the entry has no such
+// field (that part of the control's state stays as it is).
+std::optional<std::string_view> TrimmedField(const FieldList& fields, int p);
+
+// Text for a reason: a field in double quotes, cut after 40 characters.
+std::string Quoted(std::string_view field);
+
+// Integers in a field, for reasons and checks: an integer field as the
+// state file reads one, or a comma list of them (the sizes of a splitter).
+std::optional<int> ReadInteger(std::string_view field);
+std::optional<std::vector<int>> ReadIntegerList(std::string_view field);
+std::string JoinIntegers(const std::vector<int>& values);
+
+// "1" or "0", anything else nothing.
+std::optional<bool> ReadFlag(std::string_view field);
+
+}  // namespace formkeeper::qt

@@ -1,0 +1,61 @@
+// Multi-line text: a QPlainTextEdit, or a QTextEdit that takes plain text
+// only (acceptRichText() false), keeps its whole text in one escaped field
+// (multi_line_text.h), so that line breaks, tabs, quotes, delimiters and
+// blanks at the ends all come back exactly.
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "kinds.h"
+#include "multi_line_text.h"
+
+namespace formkeeper::qt {
+namespace {
+
+class MultiLineTextKind final : public WidgetKind<QWidget> {
+ public:
+  std::string_view KindName() const override { return "multi-line text"; }
+
+ protected:
+  bool Accepts(const QWidget& widget, const WidgetComponent& /*component*/) const override {
+    if (qobject_cast<const QPlainTextEdit*>(&widget) != nullptr) return true;
+    const auto* edit = qobject_cast<const QTextEdit*>(&widget);
+    return edit != nullptr && !edit->acceptRichText();
+  }
+
+  KindResult CaptureWidget(const QWidget& widget, const WidgetComponent& /*component*/,
+                           FieldList& fields) const override {
+    fields.Append(EscapeMultiLine(Text(widget).toStdString()));
+    return KindResult::Written();
+  }
+
+  KindResult ApplyWidget(QWidget& widget, const WidgetComponent& /*component*/,
+                         const FieldList& fields) const override {
+    // Untrimmed: the escape already protects the ends.
+    if (fields.Count() == 0) return KindResult::Restored();
+    const QString text = ToQString(UnescapeMultiLine(fields[0]));
+    // Setting the same text would only reset the cursor and the undo history.
+    if (text == Text(widget)) return KindResult::Restored();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(&widget)) {
+      plain->setPlainText(text);
+    } else {
+      qobject_cast<QTextEdit*>(&widget)->setPlainText(text);
+    }
+    return KindResult::Restored();
+  }
+
+ private:
+  static QString Text(const QWidget& widget) {
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
+      return plain->toPlainText();
+    }
+    return qobject_cast<const QTextEdit*>(&widget)->toPlainText();
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<const KindAdapter> MakeMultiLineTextKind() {
+  return std::make_shared<MultiLineTextKind>();
+}
+
+}  // namespace formkeeper::qt

@@ -1,0 +1,197 @@
+// The widget tree as the keeper's form: the depth-first walk that lists the
+// named objects, the per-widget options, and the logging of reports.
+#include "formkeeper/widget_form.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
+#include <stdexcept>
+
+namespace formkeeper {
+
+Q_LOGGING_CATEGORY(kLog, "formkeeper", QtInfoMsg)
+
+namespace {
+
+// Composite widgets whose children are Qt's own parts (the line edit of a
+// spin box, the popup of a combo box, the viewport of an item view, the
+// scroll buttons of a tab bar, the controls of a standard dialog): the walk
+// does not enter them.
+const QMetaObject* const kClosedClasses[] = {
+    &QAbstractSpinBox::staticMetaObject, &QComboBox::staticMetaObject,
+    &QLineEdit::staticMetaObject,        &QTextEdit::staticMetaObject,
+    &QPlainTextEdit::staticMetaObject,   &QAbstractItemView::staticMetaObject,
+    &QCalendarWidget::staticMetaObject,  &QAbstractButton::staticMetaObject,
+    &QDialogButtonBox::staticMetaObject, &QFileDialog::staticMetaObject,
+    &QColorDialog::staticMetaObject,     &QFontDialog::staticMetaObject,
+    &QInputDialog::staticMetaObject,     &QMessageBox::staticMetaObject,
+    &QTabBar::staticMetaObject,
+};
+
+// Classes whose kind depends on the object's state: a group box is a radio
+// group, a checkable group box or nothing; a text edit is kept only as
+// plain text.
+const QMetaObject* const kStateClasses[] = {
+    &QGroupBox::staticMetaObject,
+    &QTextEdit::staticMetaObject,
+};
+
+bool InheritsAny(const QMetaObject* meta, const auto& classes) {
+  for (const QMetaObject* cls : classes) {
+    if (meta->inherits(cls)) return true;
+  }
+  return false;
+}
+
+// A separate window below the form (a dialog made with the form as its
+// parent): a form of its own. Popups, tool windows and the like are not.
+bool IsChildWindow(const QObject* object) {
+  if (!object->isWidgetType()) return false;
+  const auto* widget = static_cast<const QWidget*>(object);
+  const Qt::WindowType type = widget->windowType();
+  return type == Qt::Window || type == Qt::Dialog;
+}
+
+const char* OutcomeText(ControlOutcome outcome) {
+  switch (outcome) {
+    case ControlOutcome::kWritten:
+      return "written";
+    case ControlOutcome::kSkipped:
+      return "skipped";
+    case ControlOutcome::kRestored:
+      return "restored";
+    case ControlOutcome::kNoEntry:
+      return "no entry";
+    case ControlOutcome::kRejected:
+      return "rejected";
+  }
+  return "?";
+}
+
+}  // namespace
+
+WidgetForm::WidgetForm(QWidget* root) : root_(root) {}
+
+WidgetForm::~WidgetForm() = default;
+
+Component* WidgetForm::Components(int index) const {
+  // The keeper hands out mutable components of a const owner, as the
+  // ComponentOwner contract has it.
+  return const_cast<WidgetComponent*>(&components_.at(static_cast<size_t>(index)));
+}
+
+void WidgetForm::Refresh() {
+  components_.clear();
+  // Options of destroyed objects go, so a new object at the same address
+  // does not inherit them.
+  std::erase_if(options_, [](const auto& entry) { return entry.second.object.isNull(); });
+  if (root_.isNull()) return;
+  Visit(root_.data(), true);
+}
+
+void WidgetForm::Visit(QObject* object, bool root) {
+  const ClassInfo& info = InfoOf(object->metaObject());
+  const QString name = object->objectName();
+  if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_"))) {
+    const Options* options = nullptr;
+    if (!options_.empty()) {
+      const auto found = options_.find(object);
+      if (found != options_.end()) options = &found->second;
+    }
+    if (options == nullptr || !options->excluded) {
+      WidgetComponent& component = components_.emplace_back();
+      component.object_ = object;
+      component.name_ = name.toStdString();
+      component.root_ = root;
+      component.key_ = root || !info.by_class ? nullptr : object->metaObject();
+      component.list_mode_ =
+          options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
+      component.secret_allowed_ = options != nullptr && options->secret_allowed;
+    }
+  }
+  if (!info.enter) return;
+  for (QObject* child : object->children()) {
+    if (IsChildWindow(child)) continue;
+    Visit(child, false);
+  }
+}
+
+const WidgetForm::ClassInfo& WidgetForm::InfoOf(const QMetaObject* meta) {
+  const auto found = classes_.find(meta);
+  if (found != classes_.end()) return found->second;
+  ClassInfo info;
+  info.enter = !InheritsAny(meta, kClosedClasses);
+  info.by_class = !InheritsAny(meta, kStateClasses) && !InheritsAny(meta, per_object_classes_);
+  return classes_.emplace(meta, info).first->second;
+}
+
+WidgetForm::Options& WidgetForm::OptionsOf(const QObject* object) {
+  if (object == nullptr) throw std::invalid_argument("formkeeper: an option for no object");
+  Options& options = options_[object];
+  if (options.object != object) options = Options{object};
+  return options;
+}
+
+void WidgetForm::SetListMode(const QObject* object, ListMode mode) {
+  Options& options = OptionsOf(object);
+  options.has_list_mode = true;
+  options.list_mode = mode;
+}
+
+void WidgetForm::SetSecretAllowed(const QLineEdit* edit, bool allowed) {
+  OptionsOf(edit).secret_allowed = allowed;
+}
+
+void WidgetForm::SetExcluded(const QObject* object, bool excluded) {
+  OptionsOf(object).excluded = excluded;
+}
+
+void WidgetForm::DecideKindPerObject(const QMetaObject& cls) {
+  per_object_classes_.push_back(&cls);
+  classes_.clear();
+}
+
+const QLoggingCategory& LoggingCategory() { return kLog(); }
+
+void LogReport(const KeeperReport& report, std::string_view operation, const QString& file_path) {
+  const QString what =
+      QString::fromUtf8(operation.data(), static_cast<qsizetype>(operation.size()));
+  int rejected = 0;
+  for (const ControlReport& control : report.controls) {
+    if (control.outcome == ControlOutcome::kRejected) {
+      ++rejected;
+      qCInfo(kLog, "%s %s: %s (%s) rejected: %s", qUtf8Printable(what), qUtf8Printable(file_path),
+             control.name.c_str(), control.kind.c_str(), control.reason.c_str());
+    } else if (kLog().isDebugEnabled()) {
+      qCDebug(kLog, "%s %s: %s (%s) %s%s%s", qUtf8Printable(what), qUtf8Printable(file_path),
+              control.name.c_str(), control.kind.c_str(), OutcomeText(control.outcome),
+              control.reason.empty() ? "" : ": ", control.reason.c_str());
+    }
+  }
+  if (kLog().isDebugEnabled()) {
+    for (const std::string& entry : report.unknown_entries) {
+      qCDebug(kLog, "%s %s: entry %s names no control", qUtf8Printable(what),
+              qUtf8Printable(file_path), entry.c_str());
+    }
+    qCDebug(kLog, "%s %s: %d controls, %d rejected, %d entries naming no control",
+            qUtf8Printable(what), qUtf8Printable(file_path),
+            static_cast<int>(report.controls.size()), rejected,
+            static_cast<int>(report.unknown_entries.size()));
+  }
+}
+
+}  // namespace formkeeper

@@ -1,0 +1,93 @@
+// The one table of the built-in widget kinds, in the order of their tests,
+// and the helpers the kinds share.
+#include "formkeeper/fields.h"
+#include "kinds.h"
+
+namespace formkeeper {
+
+const KindTable& WidgetKinds() {
+  // The root window first: a form's root may be of any class, also one
+  // that another kind keeps. Then the classic six in their fixed order; the
+  // others claim classes none of the earlier ones does.
+  static const KindTable table = KindTable()
+                                     .Add(qt::MakeWindowKind())
+                                     .Add(qt::MakeEditKind())
+                                     .Add(qt::MakeListBoxKind())
+                                     .Add(qt::MakeComboBoxKind())
+                                     .Add(qt::MakeCheckBoxKind())
+                                     .Add(qt::MakeRadioGroupKind())
+                                     .Add(qt::MakePageControlKind())
+                                     .Add(qt::MakeGroupBoxKind())
+                                     .Add(qt::MakeSpinBoxKind())
+                                     .Add(qt::MakeNumberBoxKind())
+                                     .Add(qt::MakeSliderKind())
+                                     .Add(qt::MakeDateTimeKind())
+                                     .Add(qt::MakeMultiLineTextKind())
+                                     .Add(qt::MakeSplitterKind())
+                                     .Add(qt::MakeHeaderKind());
+  return table;
+}
+
+namespace qt {
+
+QStringList ToQStringList(const std::vector<std::string>& items) {
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(items.size()));
+  for (const std::string& item : items) list.append(ToQString(item));
+  return list;
+}
+
+std::vector<std::string> ToStdStrings(const QStringList& items) {
+  std::vector<std::string> list;
+  list.reserve(static_cast<size_t>(items.size()));
+  for (const QString& item : items) list.push_back(item.toStdString());
+  return list;
+}
+
+std::optional<std::string_view> TrimmedField(const FieldList& fields, int p) {
+  if (p >= fields.Count()) return std::nullopt;
+  return TrimField(fields[p]);
+}
+
+std::string Quoted(std::string_view field) {
+  constexpr size_t kMax = 40;
+  if (field.size() <= kMax) return "\"" + std::string(field) + "\"";
+  // Cut at a character boundary of the UTF-8 text.
+  size_t cut = kMax;
+  while (cut > 0 && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + std::string(field.substr(0, cut)) + "...\"";
+}
+
+std::optional<int> ReadInteger(std::string_view field) {
+  const std::optional<int32_t> value = ParseIntegerField(field);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+std::optional<std::vector<int>> ReadIntegerList(std::string_view field) {
+  std::vector<int> values;
+  for (const std::string& item : SplitFields(field, ',')) {
+    const std::optional<int> value = ReadInteger(TrimField(item));
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+  }
+  return values;
+}
+
+std::string JoinIntegers(const std::vector<int>& values) {
+  std::string text;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(values[i]);
+  }
+  return text;
+}
+
+std::optional<bool> ReadFlag(std::string_view field) {
+  if (field == "1") return true;
+  if (field == "0") return false;
+  return std::nullopt;
+}
+
+}  // namespace qt
+}  // namespace formkeeper

@@ -1,0 +1,492 @@
+// Tests of the widget kinds on real widgets: every kind's entry line for a
+// given state and the state that line brings back into a fresh widget;
+// which classes each kind claims (subclasses included); the walk over the
+// object tree; the multi-line text escape; and where a restored window
+// lands when the screens changed.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDial>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+#include <functional>
+#include <map>
+
+#include <gmock/gmock.h>
+
+#include "binding_test_support.h"
+#include "formkeeper/fields.h"
+#include "multi_line_text.h"
+#include "screen_fit.h"
+
+namespace formkeeper::qt_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// object, named name, as a child of parent (a window made with its parent
+// already keeps it and stays a window).
+template <class T>
+T* Named(QWidget* parent, const char* name, T* object) {
+  if (object->parent() != parent) {
+    if constexpr (std::is_base_of_v<QWidget, T>) {
+      object->setParent(parent);
+    } else {
+      object->setParent(static_cast<QObject*>(parent));
+    }
+  }
+  object->setObjectName(QString::fromLatin1(name));
+  return object;
+}
+
+template <class T>
+T& Find(QWidget& root, const char* name) {
+  T* found = root.findChild<T*>(QString::fromLatin1(name));
+  if (found == nullptr) throw std::logic_error(std::string("no widget ") + name);
+  return *found;
+}
+
+// A group of radio buttons laid out in parent.
+void AddRadios(QWidget& parent, QButtonGroup* group, const QStringList& texts) {
+  auto* layout = parent.layout() != nullptr ? parent.layout() : new QVBoxLayout(&parent);
+  for (const QString& text : texts) {
+    auto* radio = new QRadioButton(text, &parent);
+    if (group != nullptr) group->addButton(radio);
+    layout->addWidget(radio);
+  }
+}
+
+QList<QRadioButton*> RadiosOf(QWidget& parent) {
+  return parent.findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+}
+
+// ---------------------------------------------------------------------------
+// Every kind: the line for a state, and that line restoring the state into a
+// fresh widget (whose own line differs before).
+
+struct KindCase {
+  const char* name;
+  std::function<void(QWidget&)> make;  // the widget in its design state
+  std::function<void(QWidget&)> set;   // the state the line stands for
+  std::string line;
+  bool shown = false;  // needs a laid-out window (splitter sizes)
+};
+
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
+
+QStandardItemModel* ThreeColumns(QObject* parent) {
+  auto* model = new QStandardItemModel(2, 3, parent);
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      model->setItem(row, column, new QStandardItem(QString::number(row * 3 + column)));
+    }
+  }
+  return model;
+}
+
+const KindCase kKindCases[] = {
+    {"edit box", [](QWidget& r) { Named(&r, "Edit1", new QLineEdit("initial")); },
+     [](QWidget& r) { Find<QLineEdit>(r, "Edit1").setText("Hello, world"); },
+     R"(EDIT1="Hello, world")"},
+    {"edit box, empty", [](QWidget& r) { Named(&r, "Edit1", new QLineEdit("x")); },
+     [](QWidget& r) { Find<QLineEdit>(r, "Edit1").clear(); }, R"(EDIT1="")"},
+    {"list box",
+     [](QWidget& r) {
+       Named(&r, "ListBox1", new QListWidget)->addItems({"1", "2", "3 4", "say \"hi\""});
+     },
+     [](QWidget& r) { Find<QListWidget>(r, "ListBox1").setCurrentRow(3); },
+     R"(LISTBOX1="1,2,""3 4"",""say """"hi""""""";3)"},
+    {"combo box",
+     [](QWidget& r) {
+       Named(&r, "ComboBox1", new QComboBox)->addItems({"A", "B", "C"});
+     },
+     [](QWidget& r) { Find<QComboBox>(r, "ComboBox1").setCurrentIndex(2); }, "COMBOBOX1=A,B,C;2"},
+    {"check box", [](QWidget& r) { Named(&r, "CheckBox1", new QCheckBox("Check")); },
+     [](QWidget& r) { Find<QCheckBox>(r, "CheckBox1").setChecked(true); }, "CHECKBOX1=1"},
+    {"check box, tristate",
+     [](QWidget& r) { Named(&r, "CheckBox1", new QCheckBox("Check"))->setTristate(true); },
+     [](QWidget& r) { Find<QCheckBox>(r, "CheckBox1").setCheckState(Qt::PartiallyChecked); },
+     "CHECKBOX1=2"},
+    {"radio group, button group",
+     [](QWidget& r) {
+       AddRadios(r, Named(&r, "RadioGroup1", new QButtonGroup), {"AAA", "BBB", "CCC"});
+     },
+     [](QWidget& r) { RadiosOf(r)[2]->setChecked(true); }, "RADIOGROUP1=AAA,BBB,CCC;2"},
+    {"radio group, group box",
+     [](QWidget& r) {
+       AddRadios(*Named(&r, "Colours", new QGroupBox("Colour")), nullptr, {"Red", "Green", "Blue"});
+     },
+     [](QWidget& r) { RadiosOf(Find<QGroupBox>(r, "Colours"))[1]->setChecked(true); },
+     "COLOURS=Red,Green,Blue;1"},
+    {"page control, tab widget",
+     [](QWidget& r) {
+       auto* tabs = Named(&r, "PageControl1", new QTabWidget);
+       for (const char* title : {"One", "Two", "Three"}) tabs->addTab(new QWidget, title);
+     },
+     [](QWidget& r) { Find<QTabWidget>(r, "PageControl1").setCurrentIndex(2); }, "PAGECONTROL1=2"},
+    {"page control, stacked widget",
+     [](QWidget& r) {
+       auto* stack = Named(&r, "Stack1", new QStackedWidget);
+       stack->addWidget(new QWidget);
+       stack->addWidget(new QWidget);
+     },
+     [](QWidget& r) { Find<QStackedWidget>(r, "Stack1").setCurrentIndex(1); }, "STACK1=1"},
+    {"group box, checkable",
+     [](QWidget& r) {
+       auto* box = Named(&r, "Proxy", new QGroupBox("Use a proxy"));
+       box->setCheckable(true);
+       box->setChecked(true);
+     },
+     [](QWidget& r) { Find<QGroupBox>(r, "Proxy").setChecked(false); }, "PROXY=0"},
+    {"spin box", [](QWidget& r) { Named(&r, "Spin", new QSpinBox)->setRange(-100, 100); },
+     [](QWidget& r) { Find<QSpinBox>(r, "Spin").setValue(-42); }, "SPIN=-42"},
+    {"number box",
+     [](QWidget& r) {
+       auto* box = Named(&r, "Ratio", new QDoubleSpinBox);
+       box->setDecimals(6);
+       box->setRange(-1e6, 1e6);
+     },
+     [](QWidget& r) { Find<QDoubleSpinBox>(r, "Ratio").setValue(0.1); }, "RATIO=0.1"},
+    {"number box, many decimals",
+     [](QWidget& r) {
+       auto* box = Named(&r, "Ratio", new QDoubleSpinBox);
+       box->setDecimals(12);
+       box->setRange(-1e6, 1e6);
+     },
+     [](QWidget& r) { Find<QDoubleSpinBox>(r, "Ratio").setValue(-123456.789012345678); },
+     "RATIO=-123456.78901234567"},
+    {"slider",
+     [](QWidget& r) { Named(&r, "Volume", new QSlider(Qt::Horizontal))->setRange(0, 100); },
+     [](QWidget& r) { Find<QSlider>(r, "Volume").setValue(73); }, "VOLUME=73"},
+    {"dial", [](QWidget& r) { Named(&r, "Dial", new QDial)->setRange(-10, 10); },
+     [](QWidget& r) { Find<QDial>(r, "Dial").setValue(-5); }, "DIAL=-5"},
+    {"date", [](QWidget& r) { Named(&r, "Birthday", new QDateEdit(QDate(2000, 1, 1))); },
+     [](QWidget& r) { Find<QDateEdit>(r, "Birthday").setDate(QDate(2024, 2, 29)); },
+     "BIRTHDAY=2024-02-29"},
+    {"time with milliseconds",
+     [](QWidget& r) {
+       Named(&r, "Alarm", new QTimeEdit(QTime(7, 0)))->setDisplayFormat("HH:mm:ss.zzz");
+     },
+     [](QWidget& r) { Find<QTimeEdit>(r, "Alarm").setTime(QTime(13, 45, 10, 250)); },
+     "ALARM=13:45:10.250"},
+    {"date and time",
+     [](QWidget& r) {
+       Named(&r, "When", new QDateTimeEdit(QDateTime(QDate(2000, 1, 1), QTime(0, 0))));
+     },
+     [](QWidget& r) {
+       Find<QDateTimeEdit>(r, "When").setDateTime(QDateTime(QDate(2024, 5, 17), QTime(8, 0)));
+     },
+     "WHEN=2024-05-17T08:00:00"},
+    {"multi-line text, plain text edit",
+     [](QWidget& r) { Named(&r, "Notes", new QPlainTextEdit("draft")); },
+     [](QWidget& r) {
+       Find<QPlainTextEdit>(r, "Notes").setPlainText("line 1\nline 2\t\"q\"; a,b \\ end ");
+     },
+     R"(NOTES="line 1\nline 2\t""q""; a,b \\ end\s")"},
+    {"multi-line text, plain text edit of a QTextEdit",
+     [](QWidget& r) { Named(&r, "Signature", new QTextEdit)->setAcceptRichText(false); },
+     [](QWidget& r) { Find<QTextEdit>(r, "Signature").setPlainText(" x\ny"); },
+     R"(SIGNATURE=\sx\ny)"},
+    {"splitter",
+     [](QWidget& r) {
+       auto* splitter = Named(&r, "Splitter1", new QSplitter);
+       splitter->setHandleWidth(5);
+       for (int i = 0; i < 3; ++i) splitter->addWidget(new QWidget);
+       splitter->setGeometry(0, 0, 605, 100);
+       splitter->setSizes({195, 200, 200});
+     },
+     [](QWidget& r) {
+       Find<QSplitter>(r, "Splitter1").setSizes({100, 200, 295});
+     },
+     "SPLITTER1=100,200,295", true},
+    {"table header",
+     [](QWidget& r) {
+       auto* view = Named(&r, "Table1", new QTableView);
+       view->setModel(ThreeColumns(view));
+     },
+     [](QWidget& r) {
+       QHeaderView& header = *Find<QTableView>(r, "Table1").horizontalHeader();
+       header.resizeSection(0, 120);
+       header.resizeSection(1, 80);
+       header.resizeSection(2, 200);
+       header.moveSection(2, 1);
+       header.setSortIndicatorShown(true);
+       header.setSortIndicator(1, Qt::DescendingOrder);
+     },
+     "TABLE1=120,80,200;0,2,1;1;1"},
+    {"tree header, sorting view",
+     [](QWidget& r) {
+       auto* view = Named(&r, "Tree1", new QTreeView);
+       view->setModel(ThreeColumns(view));
+       view->header()->setStretchLastSection(false);
+       view->setSortingEnabled(true);
+       view->sortByColumn(0, Qt::AscendingOrder);
+     },
+     [](QWidget& r) {
+       auto& view = Find<QTreeView>(r, "Tree1");
+       for (int column : {0, 1, 2}) view.header()->resizeSection(column, 31 + column);
+       view.sortByColumn(2, Qt::DescendingOrder);
+     },
+     "TREE1=31,32,33;0,1,2;2;1"},
+};
+
+class KindTest : public BindingTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(KindTest, WritesItsLineAndRestoresItIntoAFreshWidget) {
+  const KindCase& c = GetParam();
+  QWidget source;
+  c.make(source);
+  if (c.shown) {
+    source.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+  }
+  c.set(source);
+  KeeperReport saved;
+  EXPECT_THAT(Save(source, &saved), ElementsAre(c.line));
+  ASSERT_EQ(saved.controls.size(), 1u);
+  EXPECT_EQ(saved.controls[0].outcome, ControlOutcome::kWritten);
+
+  QWidget fresh;
+  c.make(fresh);
+  if (c.shown) {
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+  }
+  ASSERT_THAT(Save(fresh), ::testing::Not(ElementsAre(c.line))) << "the case changes nothing";
+  const KeeperReport restored = Load(fresh, {c.line});
+  ASSERT_EQ(restored.controls.size(), 1u);
+  EXPECT_EQ(restored.controls[0].outcome, ControlOutcome::kRestored) << restored.controls[0].reason;
+  EXPECT_THAT(Save(fresh), ElementsAre(c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, KindTest, ::testing::ValuesIn(kKindCases),
+                         [](const auto& test_info) {
+                           std::string name = test_info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+// ---------------------------------------------------------------------------
+// Which kind each class is: a derived class counts as its base; classes
+// whose state is not the user's setting are not kept.
+
+class SubclassedEdit : public QLineEdit {
+  Q_OBJECT
+};
+
+TEST_F(BindingTest, KindsAreFoundByClassIncludingSubclasses) {
+  QWidget root;
+  Named(&root, "Subclassed", new SubclassedEdit);
+  Named(&root, "Fonts", new QFontComboBox);
+  Named(&root, "TableWidget", new QTableWidget(1, 2));
+  Named(&root, "TreeWidget", new QTreeWidget)->setColumnCount(2);
+  Named(&root, "RichText", new QTextEdit);
+  Named(&root, "Browser", new QTextBrowser);
+  Named(&root, "ScrollBar", new QScrollBar);
+  Named(&root, "Button", new QPushButton("Go"));
+  Named(&root, "Label", new QLabel("Text"));
+  Named(&root, "Lonely", new QRadioButton("alone"));
+  Named(&root, "PlainBox", new QGroupBox("Nothing to keep"));
+  // Radio buttons of a named button group: the group is the radio group,
+  // not the box they sit in.
+  auto* box = Named(&root, "BoxOfGroup", new QGroupBox("Channel"));
+  AddRadios(*box, Named(&root, "Channel", new QButtonGroup), {"stable", "beta"});
+
+  KeeperReport report;
+  Save(root, &report);
+  std::map<std::string, std::string> kinds;
+  for (const ControlReport& control : report.controls) kinds[control.name] = control.kind;
+  EXPECT_EQ(kinds, (std::map<std::string, std::string>{{"Subclassed", "edit box"},
+                                                       {"Fonts", "combo box"},
+                                                       {"TableWidget", "table header"},
+                                                       {"TreeWidget", "table header"},
+                                                       {"Channel", "radio group"}}));
+}
+
+// A group box's kind follows its state, looked up anew in each operation.
+TEST_F(BindingTest, GroupBoxKindFollowsItsState) {
+  QWidget root;
+  auto* first = Named(&root, "First", new QGroupBox);
+  auto* second = Named(&root, "Second", new QGroupBox);
+  second->setCheckable(true);
+  EXPECT_THAT(Save(root), ElementsAre("SECOND=1"));
+  first->setCheckable(true);
+  first->setChecked(false);
+  second->setCheckable(false);
+  AddRadios(*second, nullptr, {"x", "y"});
+  EXPECT_THAT(Save(root), ElementsAre("FIRST=0", "SECOND=x,y;-1"));
+}
+
+// ---------------------------------------------------------------------------
+// The walk
+
+TEST_F(BindingTest, WalkListsNamedObjectsDepthFirstInCreationOrder) {
+  QWidget root;
+  root.setObjectName("Root");
+  auto* tabs = Named(&root, "Tabs", new QTabWidget);
+  auto* page = Named(&root, "Page1", new QWidget);
+  tabs->addTab(page, "One");  // pages live below Qt's own stacked widget
+  Named(page, "InPage", new QLineEdit);
+  Named(page, "", new QCheckBox);  // no name: not listed
+  Named(&root, "qt_internal", new QLineEdit);
+  auto* spin = Named(&root, "Spin", new QSpinBox);
+  Named(spin, "InsideSpin", new QLineEdit);  // a composite's insides: not entered
+  Named(&root, "Group", new QButtonGroup);
+  auto* dialog = Named(&root, "ChildDialog", new QDialog(&root));
+  Named(dialog, "InDialog", new QLineEdit);  // another window, another form
+  auto* excluded = Named(&root, "Excluded", new QWidget);
+  Named(excluded, "UnderExcluded", new QLineEdit);
+
+  WidgetForm form(&root);
+  form.SetExcluded(excluded, true);
+  EXPECT_EQ(form.ComponentCount(), 0) << "nothing before the first walk";
+  form.Refresh();
+  std::vector<std::string> names;
+  for (int i = 0; i < form.ComponentCount(); ++i) names.push_back(form.Components(i)->Name());
+  EXPECT_THAT(names,
+              ElementsAre("Root", "Tabs", "Page1", "InPage", "Spin", "Group", "UnderExcluded"));
+}
+
+// ---------------------------------------------------------------------------
+// Multi-line text
+
+TEST(MultiLineTextTest, AnyTextComesBackExactlyAndNoEntryHoldsALineBreak) {
+  const char kControls[] = "nul \0 and \x01\x1f\x7f control";
+  const std::string texts[] = {
+      "",
+      " ",
+      "  ",
+      "a\r\nb\rc\nd",
+      "\n\nleading and trailing breaks\n\n",
+      "  blanks at both ends  ",
+      "\ttabs\t",
+      "quotes \" and \"\" ; semicolons, commas,,",
+      "backslashes \\ \\n \\\\ \\x41 \\s and a last one \\",
+      std::string(kControls, sizeof kControls - 1),
+      "Größe 数量 😀",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const std::string field = qt::EscapeMultiLine(text);
+    EXPECT_EQ(field.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
+    EXPECT_EQ(TrimField(field), field) << "trimming takes nothing";
+    // Through the entry's join and split, as the keeper does.
+    const std::string value = JoinFields({field, "1"}, ';');
+    EXPECT_EQ(value.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
+    const std::vector<std::string> fields = SplitFields(value, ';');
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(qt::UnescapeMultiLine(fields[0]), text);
+  }
+}
+
+TEST(MultiLineTextTest, BackslashesThatStartNoEscapeStandForThemselves) {
+  EXPECT_EQ(qt::UnescapeMultiLine(R"(a\qb\x4\xZZ\x80\)"), R"(a\qb\x4\xZZ\x80\)");
+  EXPECT_EQ(qt::UnescapeMultiLine(R"(\x41\x0a\s\\)"), "A\n \\");
+}
+
+TEST_F(BindingTest, PlainTextEditKeepsWhatItHoldsExactly) {
+  QWidget root;
+  auto* notes = Named(&root, "Notes", new QPlainTextEdit);
+  // The widget itself turns CR and CR LF into LF; what it holds comes back.
+  notes->setPlainText("  first\r\nsecond\rthird \"q\";,\t\n\n  ");
+  const QString held = notes->toPlainText();
+  const std::vector<std::string> lines = Save(root);
+  notes->setPlainText("changed");
+  Load(root, lines);
+  EXPECT_EQ(notes->toPlainText(), held);
+}
+
+// ---------------------------------------------------------------------------
+// The window's geometry
+
+struct FitCase {
+  QRect saved;
+  QRect expected;
+};
+
+TEST(ScreenFitTest, SavedRectangleLandsFullyOnAScreenThatExists) {
+  const QRect left(0, 0, 1280, 1000);      // primary, with a panel at the bottom
+  const QRect right(1280, 200, 800, 600);  // a smaller second screen, lower down
+  const QList<QRect> screens = {left, right};
+  const FitCase cases[] = {
+      {{100, 100, 640, 480}, {100, 100, 640, 480}},     // fits: unchanged
+      {{1300, 250, 400, 300}, {1300, 250, 400, 300}},   // on the second screen
+      {{1900, 700, 400, 300}, {1680, 500, 400, 300}},   // hanging off the second: moved in
+      {{1600, 100, 1200, 900}, {1280, 200, 800, 600}},  // centre on the second, too big: shrunk
+      {{3000, 3000, 640, 480}, {640, 520, 640, 480}},   // a screen that is gone: the primary
+      {{-500, -400, 640, 480}, {0, 0, 640, 480}},       // above and left of everything
+      {{-100, 100, 4000, 3000}, {0, 0, 1280, 1000}},    // larger than any screen
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(
+        std::vector<int>{c.saved.x(), c.saved.y(), c.saved.width(), c.saved.height()}));
+    EXPECT_EQ(qt::FitOntoScreens(c.saved, screens, left), c.expected);
+  }
+  // The frame counts: the title bar stays on the screen too.
+  EXPECT_EQ(qt::FitOntoScreens({0, 0, 640, 480}, screens, left, QMargins(4, 30, 4, 4)),
+            QRect(4, 30, 640, 480));
+}
+
+// A window saved on a larger screen (or a second one that is gone) comes
+// back fully within the one screen of the offscreen platform.
+TEST_F(BindingTest, WindowGeometryIsClampedOntoTheScreenOfToday) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(available.width(), 1900);
+  QWidget window;
+  window.setObjectName("MainWindow");
+  window.setGeometry(10, 20, 300, 200);
+  EXPECT_THAT(Save(window), ElementsAre("MAINWINDOW=10,20,300,200;0"));
+
+  const KeeperReport report = Load(window, {"MAINWINDOW=1700,900,1600,1000;0"});
+  ASSERT_EQ(report.controls.size(), 1u);
+  EXPECT_EQ(report.controls[0].outcome, ControlOutcome::kRestored);
+  EXPECT_THAT(report.controls[0].reason, ::testing::HasSubstr("moved"));
+  EXPECT_TRUE(available.contains(window.geometry())) << window.geometry().x();
+  EXPECT_EQ(window.geometry().size(),
+            QSize(std::min(1600, available.width()), std::min(1000, available.height())));
+
+  // Maximised: the normal rectangle is kept, and the state comes back.
+  QWidget fresh;
+  fresh.setObjectName("MainWindow");
+  Load(fresh, {"MAINWINDOW=40,50,320,240;1"});
+  EXPECT_TRUE(fresh.windowState() & Qt::WindowMaximized);
+  fresh.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+  EXPECT_THAT(Save(fresh), ElementsAre("MAINWINDOW=40,50,320,240;1"));
+}
+
+}  // namespace
+}  // namespace formkeeper::qt_test
+
+#include "widget_kinds_test.moc"
