@@ -129,7 +129,9 @@ class ListKind : public WidgetKind<W> {
     const std::optional<std::string_view> items_field = TrimmedField(fields, 0);
     const std::vector<std::string> saved =
         items_field ? SplitFields(*items_field, ',') : std::vector<std::string>{};
-    if (*index < 0 || *index >= static_cast<int>(saved.size())) {
+    if (*index < -1)
+      return KindResult::Rejected("index " + std::to_string(*index) + " is below -1");
+    if (*index >= static_cast<int>(saved.size())) {
       return KindResult::Rejected("index " + std::to_string(*index) + " is past the " +
                                   std::to_string(saved.size()) + " saved " + list.Unit());
     }

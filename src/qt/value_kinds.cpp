@@ -89,10 +89,12 @@ class SliderKind final : public IntegerKind<QAbstractSlider> {
 };
 
 // The shortest decimal text that reads back as exactly value, with "." and
-// no locale ("0.1", "1e-07", "-2").
+// no locale: plain digits where they are few ("0.1", "-2", "1000000"),
+// else with an exponent ("1e+300").
 std::string ExactDecimal(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  char buffer[48];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (result.ec != std::errc()) result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }
 

@@ -1,0 +1,394 @@
+// Tests of how entries are applied to live widgets: a value that no longer
+// fits leaves the widget as it was and is reported with its reason; the two
+// list modes (the application's items kept and the saved item found by its
+// text, or the classic replacement of items); and the classic kinds writing
+// and restoring exactly as the keeper does over its in-memory form.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <functional>
+
+#include <gmock/gmock.h>
+
+#include "binding_test_support.h"
+#include "memory_form.h"
+
+namespace formkeeper::qt_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+template <class T>
+T* Add(QWidget& parent, const char* name, T* widget) {
+  widget->setParent(&parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QGroupBox* RadioBox(QWidget& parent, const char* name, const QStringList& texts) {
+  auto* box = Add(parent, name, new QGroupBox);
+  auto* layout = new QVBoxLayout(box);
+  for (const QString& text : texts) layout->addWidget(new QRadioButton(text, box));
+  return box;
+}
+
+QList<QRadioButton*> Radios(QWidget& parent) {
+  return parent.findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+}
+
+QStringList Texts(const QList<QRadioButton*>& radios) {
+  QStringList texts;
+  for (const QRadioButton* radio : radios) texts.append(radio->text());
+  return texts;
+}
+
+// ---------------------------------------------------------------------------
+// Values that do not fit the live widget
+
+struct RejectCase {
+  const char* line;
+  const char* reason;  // a part of the reported reason
+};
+
+// One widget of each kind in a design state, on an unnamed root.
+void BuildValidationForm(QWidget& root) {
+  Add(root, "ListBox1", new QListWidget)->addItems({"A", "B", "C"});
+  Add(root, "ComboBox1", new QComboBox)->addItems({"A", "B", "C"});
+  RadioBox(root, "Colours", {"Red", "Green"});
+  auto* tabs = Add(root, "Tabs", new QTabWidget);
+  for (const char* title : {"1", "2", "3"}) tabs->addTab(new QWidget, title);
+  auto* proxy = Add(root, "Proxy", new QGroupBox);
+  proxy->setCheckable(true);
+  Add(root, "Spin", new QSpinBox)->setRange(-100, 100);
+  Add(root, "Ratio", new QDoubleSpinBox)->setRange(0, 1e6);
+  Add(root, "Volume", new QSlider)->setRange(0, 100);
+  Add(root, "Birthday", new QDateEdit(QDate(2000, 1, 1)));
+  Add(root, "Alarm", new QTimeEdit(QTime(7, 0)));
+  Add(root, "When", new QDateTimeEdit(QDateTime(QDate(2000, 1, 1), QTime(0, 0))));
+  auto* splitter = Add(root, "Splitter1", new QSplitter);
+  for (int i = 0; i < 3; ++i) splitter->addWidget(new QWidget);
+  auto* table = Add(root, "Table1", new QTableView);
+  table->setModel(new QStandardItemModel(1, 3, table));
+  Add(root, "Short", new QLineEdit)->setMaxLength(3);
+  Add(root, "Number", new QLineEdit)->setValidator(new QIntValidator(0, 99, &root));
+}
+
+TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
+  const RejectCase cases[] = {
+      {"LISTBOX1=A,B,C;9", "index 9 is past the 3 saved items"},
+      {"LISTBOX1=A,B,C;-2", "index -2 is below -1"},
+      {"LISTBOX1=X,Y;1", R"(item "Y" is no longer there)"},
+      {"COMBOBOX1=A,B;x", R"(index "x" is not a number)"},
+      {"COLOURS=Red,Blue;1", R"(item "Blue" is no longer there)"},
+      {"TABS=3", "page 3 does not exist (3 pages)"},
+      {"TABS=-1", "page -1 does not exist"},
+      {"TABS=two", R"(page "two" is not a number)"},
+      {"PROXY=yes", R"("yes" is not 1 or 0)"},
+      {"SPIN=101", "101 is outside -100..100"},
+      {"SPIN=1.5", "is not a whole number"},
+      {"RATIO=1e999", "is not a number"},
+      {"RATIO=nan", "is not a number"},
+      {"RATIO=0,5", "is not a number"},
+      {"RATIO=2e6", "2e6 is outside 0..1000000"},
+      {"VOLUME=-1", "outside 0..100"},
+      {"BIRTHDAY=2023-02-29", "is not a date"},
+      {"BIRTHDAY=1700-01-01", "outside 1752-09-14"},
+      {"ALARM=24:00:01", "is not a time"},
+      {"WHEN=tomorrow", "is not a date and time"},
+      {"SPLITTER1=100,200", "the splitter has 3 panes, the entry 2"},
+      {"SPLITTER1=0,0,0", "are not sizes of panes"},
+      {"SPLITTER1=a,b,c", "is not a list of sizes"},
+      {"TABLE1=10,20;0,1;0;0", "do not fit the view's 3 columns"},
+      {"TABLE1=10,20,30;0,0,1", "is not an order of the 3 columns"},
+      {"TABLE1=10,20,30;0,1,2;3;0", "is not one of the 3 columns"},
+      {"TABLE1=10,20,30;0,1,2;1;2", R"(sort order "2" is not 0 or 1)"},
+      {"SHORT=abcd", "the text has 4 characters, the box takes at most 3"},
+      {"NUMBER=abc", "validator refuses"},
+  };
+  for (const RejectCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    QWidget root;
+    BuildValidationForm(root);
+    const std::vector<std::string> before = Save(root);
+    const KeeperReport report = Load(root, {c.line});
+    int rejected = 0;
+    for (const ControlReport& control : report.controls) {
+      if (control.outcome == ControlOutcome::kNoEntry) continue;
+      ++rejected;
+      EXPECT_EQ(control.outcome, ControlOutcome::kRejected) << control.name;
+      EXPECT_THAT(control.reason, HasSubstr(c.reason)) << control.name;
+    }
+    EXPECT_EQ(rejected, 1);
+    EXPECT_EQ(Save(root), before) << "the widget changed";
+  }
+}
+
+// The root window's geometry: a rectangle that is none keeps the window
+// where it is.
+TEST_F(BindingTest, WindowEntryThatIsNoRectangleIsRejected) {
+  for (const char* line :
+       {"WIN=1,2,3", "WIN=0,0,0,10", "WIN=0,0,100,100;2", "WIN=9999999,0,10,10"}) {
+    SCOPED_TRACE(line);
+    QWidget window;
+    window.setObjectName("Win");
+    window.setGeometry(10, 20, 300, 200);
+    const KeeperReport report = Load(window, {line});
+    ASSERT_EQ(report.controls.size(), 1u);
+    EXPECT_EQ(report.controls[0].outcome, ControlOutcome::kRejected);
+    EXPECT_EQ(window.geometry(), QRect(10, 20, 300, 200));
+    EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Keeping the application's items: the saved item is found by its text.
+
+struct KeepCase {
+  const char* line;
+  std::vector<std::string> expected;  // the lines written afterwards
+};
+
+TEST_F(BindingTest, KeepItemsSelectsTheSavedItemByItsTextAmongTheApplicationsItems) {
+  const KeepCase cases[] = {
+      // Reordered by an update: the user's choice stays.
+      {"LISTBOX1=Large,Medium,Small;0", {"LISTBOX1=Small,Medium,Large;2"}},
+      {"COMBOBOX1=Large,Medium,Small;1", {"COMBOBOX1=Small,Medium,Large;1"}},
+      {"COLOURS=Blue,Red;0", {"COLOURS=Red,Green,Blue;2"}},
+      // A text twice: the one at the saved position, when it is there.
+      {"LISTBOX1=Small,Small,Large;1", {"LISTBOX1=Small,Medium,Large;0"}},
+      // -1: nothing selected.
+      {"LISTBOX1=Small;-1", {"LISTBOX1=Small,Medium,Large;-1"}},
+      {"COLOURS=Red;-1", {"COLOURS=Red,Green,Blue;-1"}},
+      // Only the items: nothing to select, nothing changes.
+      {"COMBOBOX1=X,Y", {"COMBOBOX1=Small,Medium,Large;0"}},
+  };
+  for (const KeepCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    QWidget root;
+    auto* list = Add(root, "ListBox1", new QListWidget);
+    list->addItems({"Small", "Medium", "Large"});
+    Add(root, "ComboBox1", new QComboBox)->addItems({"Small", "Medium", "Large"});
+    RadioBox(root, "Colours", {"Red", "Green", "Blue"});
+    // Selections that the -1 cases clear.
+    list->setCurrentRow(1);
+    Radios(*root.findChild<QGroupBox*>("Colours"))[1]->setChecked(true);
+
+    const KeeperReport report = Load(root, {c.line});
+    for (const ControlReport& control : report.controls) {
+      EXPECT_NE(control.outcome, ControlOutcome::kRejected)
+          << control.name << ": " << control.reason;
+    }
+    const std::vector<std::string> lines = Save(root);
+    for (const std::string& expected : c.expected) {
+      EXPECT_THAT(lines, ::testing::Contains(expected));
+    }
+  }
+}
+
+TEST_F(BindingTest, KeepItemsLeavesAnEditableComboBoxsTextForMinusOne) {
+  QWidget root;
+  auto* combo = Add(root, "ComboBox1", new QComboBox);
+  combo->setEditable(true);
+  combo->addItems({"A", "B"});
+  combo->setEditText("typed");
+  Load(root, {"COMBOBOX1=A,B;-1"});
+  EXPECT_EQ(combo->currentText(), "typed");
+}
+
+// ---------------------------------------------------------------------------
+// The classic mode: the saved items replace the widget's.
+
+TEST_F(BindingTest, ClassicModeReplacesTheItemsAndReportsAnIndexThatDidNotFit) {
+  QWidget root;
+  auto* list = Add(root, "ListBox1", new QListWidget);
+  list->addItems({"A", "B", "C"});
+  list->setCurrentRow(0);
+  auto* combo = Add(root, "ComboBox1", new QComboBox);
+  combo->setEditable(true);
+  combo->addItems({"A", "B"});
+  combo->setEditText("typed");
+
+  KeeperReport report = Load(root, {"LISTBOX1=x,y,z;1", "COMBOBOX1=P,Q;-1"}, ListMode::kClassic);
+  EXPECT_THAT(Save(root), ElementsAre("LISTBOX1=x,y,z;1", "COMBOBOX1=P,Q;-1"));
+  EXPECT_EQ(combo->currentText(), "typed") << "the edit text survives the new items";
+
+  report = Load(root, {"LISTBOX1=a,b;5", "COMBOBOX1=;-1"}, ListMode::kClassic);
+  EXPECT_THAT(Save(root), ElementsAre("LISTBOX1=a,b;-1", "COMBOBOX1=;-1"));
+  ASSERT_EQ(report.controls.size(), 2u);
+  EXPECT_EQ(report.controls[0].outcome, ControlOutcome::kRejected);
+  EXPECT_EQ(report.controls[0].reason, "index 5 is past the 2 items; nothing is selected");
+  EXPECT_EQ(report.controls[1].outcome, ControlOutcome::kRestored);
+}
+
+// A group box's radio buttons are added (into its layout, after the last
+// one) and removed; the checked position is kept, lowered to the last
+// button, then the saved index clamped into the buttons.
+TEST_F(BindingTest, ClassicModeGivesAGroupBoxItsButtonsAndClampsTheIndex) {
+  QWidget root;
+  QGroupBox* box = RadioBox(root, "Colours", {"Red", "Green", "Blue"});
+  auto* below = new QLabel("a label after the buttons", box);
+  box->layout()->addWidget(below);
+  Radios(*box)[1]->setChecked(true);
+
+  Load(root, {"COLOURS=One,Two,Three,Four,Five"}, ListMode::kClassic);
+  EXPECT_EQ(Texts(Radios(*box)), QStringList({"One", "Two", "Three", "Four", "Five"}));
+  EXPECT_TRUE(Radios(*box)[1]->isChecked());
+  auto* layout = static_cast<QBoxLayout*>(box->layout());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(layout->indexOf(Radios(*box)[i]), i);
+  EXPECT_EQ(layout->indexOf(below), 5) << "new buttons go right after the last one";
+
+  Load(root, {"COLOURS=X,Y;1"}, ListMode::kClassic);
+  EXPECT_THAT(Save(root), ElementsAre("COLOURS=X,Y;1"));
+  Load(root, {"COLOURS=Solo"}, ListMode::kClassic);  // the position, lowered
+  EXPECT_THAT(Save(root), ElementsAre("COLOURS=Solo;0"));
+
+  const KeeperReport report = Load(root, {"COLOURS=P,Q,R;99"}, ListMode::kClassic);
+  EXPECT_THAT(Save(root), ElementsAre("COLOURS=P,Q,R;2"));
+  EXPECT_EQ(report.controls.at(0).reason,
+            "index 99 is past the 3 buttons; the last one is checked");
+  Load(root, {"COLOURS=P,Q,R;-5"}, ListMode::kClassic);
+  EXPECT_THAT(Save(root), ElementsAre("COLOURS=P,Q,R;-1"));
+
+  // No buttons left: still a radio group.
+  Load(root, {"COLOURS=;-1"}, ListMode::kClassic);
+  EXPECT_TRUE(Radios(*box).isEmpty());
+  EXPECT_THAT(Save(root), ElementsAre("COLOURS=;-1"));
+  Load(root, {"COLOURS=again;0"}, ListMode::kClassic);
+  EXPECT_THAT(Save(root), ElementsAre("COLOURS=again;0"));
+}
+
+// A QButtonGroup's new buttons join the group, next to its last button.
+TEST_F(BindingTest, ClassicModeAddsButtonGroupButtonsNextToTheLastOne) {
+  QWidget root;
+  auto* holder = new QWidget(&root);
+  auto* layout = new QHBoxLayout(holder);
+  auto* group = Add(root, "RadioGroup1", new QButtonGroup);
+  for (const char* text : {"A", "B"}) {
+    auto* radio = new QRadioButton(text, holder);
+    group->addButton(radio);
+    layout->addWidget(radio);
+  }
+  layout->addStretch();
+
+  Load(root, {"RADIOGROUP1=A,B,C,D;3"}, ListMode::kClassic);
+  EXPECT_THAT(Save(root), ElementsAre("RADIOGROUP1=A,B,C,D;3"));
+  ASSERT_EQ(group->buttons().size(), 4);
+  EXPECT_EQ(group->buttons()[3]->parentWidget(), holder);
+  EXPECT_EQ(layout->indexOf(group->buttons()[3]), 3);
+}
+
+// The list mode is chosen per form and per widget.
+TEST_F(BindingTest, ListModeIsChosenPerFormAndPerWidget) {
+  QWidget root;
+  auto* first = Add(root, "First", new QListWidget);
+  auto* second = Add(root, "Second", new QListWidget);
+  for (QListWidget* list : {first, second}) list->addItems({"a", "b"});
+  WriteBytes(kStateFile, FileBytes({"FIRST=x,a;1", "SECOND=x,a;1"}));
+  WidgetForm form(&root);
+  form.SetListMode(ListMode::kClassic);
+  form.SetListMode(second, ListMode::kKeepItems);
+  TUserConfig(form, WidgetKinds()).LoadFromFile2(kStateFile);
+  EXPECT_THAT(Save(root), ElementsAre("FIRST=x,a;1", "SECOND=a,b;0"));
+}
+
+// ---------------------------------------------------------------------------
+// The classic six against the keeper's in-memory form: for the same state
+// they write the same bytes, and a file applied to both in classic mode
+// leaves both in the same state (the combo box's edit text included).
+
+using testing::MemoryCheckBox;
+using testing::MemoryComboBox;
+using testing::MemoryEdit;
+using testing::MemoryForm;
+using testing::MemoryListBox;
+using testing::MemoryPageControl;
+using testing::MemoryRadioGroup;
+
+struct ClassicPair {
+  MemoryForm memory;
+  QWidget root;
+  QComboBox* combo = nullptr;
+
+  ClassicPair() {
+    memory.Add<MemoryEdit>("Edit1", "start");
+    memory.Add<MemoryListBox>("ListBox1", std::vector<std::string>{"1", "2", "3"});
+    memory.Add<MemoryComboBox>("ComboBox1", "Combo", std::vector<std::string>{"A", "B", "C"});
+    memory.Add<MemoryCheckBox>("CheckBox1");
+    memory.Add<MemoryRadioGroup>("RadioGroup1", std::vector<std::string>{"AAA", "BBB", "CCC"});
+    memory.Add<MemoryPageControl>("PageControl1", 3, 0);
+
+    Add(root, "Edit1", new QLineEdit("start"));
+    Add(root, "ListBox1", new QListWidget)->addItems({"1", "2", "3"});
+    combo = Add(root, "ComboBox1", new QComboBox);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems({"A", "B", "C"});
+    combo->setCurrentIndex(-1);
+    combo->setEditText("Combo");
+    Add(root, "CheckBox1", new QCheckBox);
+    RadioBox(root, "RadioGroup1", {"AAA", "BBB", "CCC"});
+    auto* pages = Add(root, "PageControl1", new QTabWidget);
+    for (const char* title : {"1", "2", "3"}) pages->addTab(new QWidget, title);
+  }
+
+  std::string MemoryBytes() {
+    TUserConfig(memory).SaveToFile2(kStateFile);
+    return ReadBytes(kStateFile);
+  }
+  std::string QtBytes() {
+    WidgetForm form(&root);
+    TUserConfig(form, WidgetKinds()).SaveToFile2(kStateFile);
+    return ReadBytes(kStateFile);
+  }
+  void LoadBoth(const std::vector<std::string>& lines) {
+    WriteBytes(kStateFile, FileBytes(lines));
+    TUserConfig(memory).LoadFromFile2(kStateFile);
+    WidgetForm form(&root);
+    form.SetListMode(ListMode::kClassic);
+    TUserConfig(form, WidgetKinds()).LoadFromFile2(kStateFile);
+  }
+};
+
+TEST_F(BindingTest, ClassicKindsWriteAndRestoreExactlyAsTheKeepersOwnForm) {
+  // Files applied in turn, each onto the state the previous one left.
+  const std::vector<std::vector<std::string>> files = {
+      {R"(EDIT1=  two words  )", R"(LISTBOX1="a b",,c;1)", "COMBOBOX1=X,Y;-1", "CHECKBOX1= 1 ",
+       "RADIOGROUP1=P,Q,R,S;99", "PAGECONTROL1=1"},
+      {"RADIOGROUP1=X,Y", "COMBOBOX1=X,Y;1", R"(EDIT1="Hello, ""world""; a=b")"},
+      {"LISTBOX1=;-1", "COMBOBOX1=X,Y;5", "RADIOGROUP1=P;-5", "CHECKBOX1=true"},
+      {"LISTBOX1=a,b;zz", R"(COMBOBOX1="",x;0)", "RADIOGROUP1=,,;1", "PAGECONTROL1=2",
+       R"(EDIT1="")", "CHECKBOX1=1"},
+      {R"(LISTBOX1="1,2,""3 4"",""say """"hi""""""";3)", "RADIOGROUP1=Größe,数量;1"},
+  };
+  ClassicPair pair;
+  ASSERT_EQ(pair.QtBytes(), pair.MemoryBytes()) << "in the design state";
+  for (const auto& file : files) {
+    SCOPED_TRACE(::testing::PrintToString(file));
+    pair.LoadBoth(file);
+    EXPECT_EQ(pair.QtBytes(), pair.MemoryBytes());
+    EXPECT_EQ(pair.combo->currentText().toStdString(),
+              pair.memory.Get<MemoryComboBox>("ComboBox1").EditText());
+  }
+}
+
+}  // namespace
+}  // namespace formkeeper::qt_test
