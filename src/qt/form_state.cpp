@@ -148,10 +148,15 @@ bool FormState::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::Close: {
       const bool saved = AutoSave();
-      // The hide that carries out this close need not save again; a close
-      // that the form refuses has no hide, so the mark expires right after.
+      // The hide that carries out this close need not save again. A close
+      // that the form refuses has no hide: the window stays, so the mark
+      // expires right after and the quit will save again.
       close_just_saved_ = true;
-      QTimer::singleShot(0, this, [this] { close_just_saved_ = false; });
+      QTimer::singleShot(0, this, [this] {
+        if (!close_just_saved_) return;
+        close_just_saved_ = false;
+        saved_since_shown_ = false;
+      });
       if (!saved && keep_open_on_failure_) {
         event->ignore();
         return true;  // the form never sees this close

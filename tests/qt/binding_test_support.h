@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QString>
 #include <filesystem>
@@ -42,6 +45,35 @@ inline std::string FileBytes(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) bytes += line + "\r\n";
   return bytes;
 }
+
+// The file's inode, 0 when there is no file: a save replaces the file by a
+// new one, so a changed inode means one more save.
+inline ino_t Inode(const std::filesystem::path& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// While alive, file access is checked as user and group 65534 (nobody), so
+// that permission bits stop even root. A no-op for a process that is not
+// root, whose own permissions already count.
+class AsNobody {
+ public:
+  AsNobody() : switched_(geteuid() == 0) {
+    if (!switched_) return;
+    setfsgid(65534);
+    setfsuid(65534);
+  }
+  ~AsNobody() {
+    if (!switched_) return;
+    setfsuid(0);
+    setfsgid(0);
+  }
+  AsNobody(const AsNobody&) = delete;
+  AsNobody& operator=(const AsNobody&) = delete;
+
+ private:
+  bool switched_;
+};
 
 // Each test runs in its own empty current folder.
 class BindingTest : public ::testing::Test {

@@ -1,0 +1,487 @@
+// Tests of FormState, the Qt-style API: a realistic Designer settings
+// dialog kept and restored whole; restore and save returning false only for
+// file errors, with the keeper's texts; the automatic saves (once per
+// close, not again at the quit); a failed automatic save signalled, and the
+// close it may refuse; the report and its log; the per-widget options; an
+// application's own kind; and no exception ever crossing the API.
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest/QTest>
+#include <new>
+
+#include <gmock/gmock.h>
+
+#include "binding_test_support.h"
+#include "formkeeper/form_state.h"
+#include "ui_settings_dialog.h"
+
+namespace formkeeper::qt_test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace fs = std::filesystem;
+
+// The Designer dialog of the example.
+class SettingsDialog : public QDialog {
+ public:
+  SettingsDialog() { ui.setupUi(this); }
+  Ui::SettingsDialog ui;
+};
+
+// Every message of the category "formkeeper" while alive.
+class LogRecorder {
+ public:
+  LogRecorder() : previous_(qInstallMessageHandler(&LogRecorder::Handle)) { Messages().clear(); }
+  ~LogRecorder() { qInstallMessageHandler(previous_); }
+  LogRecorder(const LogRecorder&) = delete;
+  LogRecorder& operator=(const LogRecorder&) = delete;
+
+  struct Message {
+    QtMsgType type;
+    std::string text;
+  };
+  static std::vector<Message>& Messages() {
+    static std::vector<Message> messages;
+    return messages;
+  }
+  bool Has(QtMsgType type, const std::string& part) const {
+    for (const Message& message : Messages()) {
+      if (message.type == type && message.text.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (context.category != nullptr && std::string_view(context.category) == "formkeeper") {
+      Messages().push_back({type, text.toStdString()});
+    }
+  }
+  QtMessageHandler previous_;
+};
+
+const ControlReport* Find(const KeeperReport& report, const std::string& name) {
+  for (const ControlReport& control : report.controls) {
+    if (control.name == name) return &control;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The Designer dialog: dozens of named controls of every kind, saved,
+// changed and restored into a fresh dialog.
+
+void EditEverything(Ui::SettingsDialog& ui) {
+  ui.nameEdit->setText("Ada Lovelace");
+  ui.emailEdit->setText("ada@example.org");
+  ui.passwordEdit->setText("s3cret");
+  ui.languageCombo->setCurrentIndex(2);
+  ui.darkRadio->setChecked(true);
+  ui.startMinimizedCheck->setChecked(true);
+  ui.checkUpdatesCheck->setChecked(false);
+  ui.nightlyRadio->setChecked(true);
+  ui.tabs->setCurrentIndex(2);
+  ui.proxyGroup->setChecked(true);
+  ui.proxyHostEdit->setText("proxy.local");
+  ui.proxyPortSpin->setValue(3128);
+  ui.proxyTypeCombo->setCurrentIndex(1);
+  ui.timeoutSpin->setValue(45);
+  ui.retriesSlider->setValue(7);
+  ui.bandwidthSpin->setValue(256.125);
+  ui.ipv6Check->setChecked(true);
+  ui.notesEdit->setPlainText(
+      "First line\r\nSecond; \"quoted\", with, commas\rThird \\n not a break\n\ttabbed  ");
+  ui.signatureEdit->setPlainText("-- \nAda");
+  ui.tabWidthSpin->setValue(8);
+  ui.wrapCheck->setChecked(true);
+  ui.encodingCombo->setCurrentIndex(1);
+  ui.recentList->setCurrentRow(1);
+  ui.startDateEdit->setDate(QDate(2025, 3, 14));
+  ui.backupTimeEdit->setTime(QTime(23, 59, 58));
+  ui.nextRunEdit->setDateTime(QDateTime(QDate(2025, 12, 31), QTime(18, 30)));
+  ui.priorityDial->setValue(9);
+  ui.weekendsCheck->setChecked(true);
+  ui.modeStack->setCurrentIndex(1);
+  ui.advancedArgsEdit->setText("--fast --jobs=2");
+  ui.categoryList->setCurrentRow(2);
+  ui.mainSplitter->setSizes({150, 420});
+  ui.fileTree->header()->resizeSection(0, 150);
+  ui.fileTree->header()->moveSection(2, 0);
+  ui.fileTree->setSortingEnabled(true);
+  ui.fileTree->sortByColumn(1, Qt::DescendingOrder);
+  ui.shortcutTable->horizontalHeader()->resizeSection(1, 140);
+}
+
+TEST_F(BindingTest, DesignerDialogComesBackWhole) {
+  SettingsDialog edited;
+  edited.setGeometry(30, 40, 600, 480);
+  edited.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edited));
+  EditEverything(edited.ui);
+  const QString notes = edited.ui.notesEdit->toPlainText();
+  ASSERT_TRUE(notes.contains('\n') && notes.contains('"') && notes.contains(';'));
+
+  FormState saving(&edited, "settings.txt");
+  ASSERT_TRUE(saving.save()) << saving.errorString().toStdString();
+  EXPECT_GE(saving.report().controls.size(), 36u);
+  const ControlReport* password = Find(saving.report(), "passwordEdit");
+  ASSERT_NE(password, nullptr);
+  EXPECT_EQ(password->outcome, ControlOutcome::kSkipped);
+  EXPECT_THAT(password->reason, HasSubstr("password"));
+  const std::string file = ReadBytes("settings.txt");
+  EXPECT_EQ(file.find("s3cret"), std::string::npos) << "no password in the file";
+  EXPECT_EQ(file.find_first_of("\r\n"), file.find("\r\n")) << "no break but the lines' own";
+
+  // A fresh dialog, restored before it is shown, as applications do.
+  SettingsDialog fresh;
+  FormState restoring(&fresh, "settings.txt");
+  ASSERT_TRUE(restoring.restore()) << restoring.errorString().toStdString();
+  for (const ControlReport& control : restoring.report().controls) {
+    if (control.name == "passwordEdit") continue;
+    EXPECT_EQ(control.outcome, ControlOutcome::kRestored) << control.name << ": " << control.reason;
+  }
+  EXPECT_THAT(restoring.report().unknown_entries, IsEmpty());
+  fresh.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+
+  EXPECT_EQ(fresh.ui.notesEdit->toPlainText(), notes);
+  EXPECT_EQ(fresh.ui.signatureEdit->toPlainText(), "-- \nAda");
+  EXPECT_EQ(fresh.ui.passwordEdit->text(), "");
+  EXPECT_TRUE(fresh.ui.nightlyRadio->isChecked());
+  EXPECT_EQ(fresh.ui.bandwidthSpin->value(), 256.125);
+  EXPECT_EQ(fresh.geometry(), QRect(30, 40, 600, 480));
+  EXPECT_EQ(fresh.ui.mainSplitter->sizes(), edited.ui.mainSplitter->sizes());
+  // Everything else: the state written again is the same, line by line.
+  EXPECT_EQ(Save(fresh), Save(edited));
+}
+
+// ---------------------------------------------------------------------------
+// Restore and save: false only for file errors, with the keeper's texts.
+
+TEST_F(BindingTest, RestoreSucceedsWithoutAFileAndWithAnyContent) {
+  SettingsDialog dialog;
+  FormState state(&dialog, kStateFile);
+  const std::vector<std::string> before = Save(dialog);
+  fs::remove(kStateFile);
+  EXPECT_TRUE(state.restore());
+  EXPECT_EQ(state.errorString(), "");
+  for (const std::string& bytes :
+       {std::string("\xEF\xBB\xBF\xFF\xFE garbage"), std::string("NAMEEDIT\0=x\r\n=;;\"", 17),
+        std::string("TABS=99\nNAMEEDIT=\"unterminated\nNOSUCHCONTROL=1")}) {
+    WriteBytes(kStateFile, bytes);
+    EXPECT_TRUE(state.restore()) << state.errorString().toStdString();
+  }
+  EXPECT_THAT(state.report().unknown_entries, ElementsAre("NOSUCHCONTROL"));
+  EXPECT_EQ(dialog.ui.nameEdit->text(), "unterminated");
+  dialog.ui.nameEdit->clear();
+  EXPECT_EQ(Save(dialog), before);
+}
+
+TEST_F(BindingTest, UnreadableFileFailsTheRestoreBeforeAnyWidgetChanges) {
+  SettingsDialog dialog;
+  const std::vector<std::string> before = Save(dialog);
+  WriteBytes(kStateFile, FileBytes({"NAMEEDIT=changed"}));
+  fs::permissions(Folder(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(kStateFile, fs::perms::none);
+  FormState state(&dialog, kStateFile);
+  AsNobody nobody;
+  EXPECT_FALSE(state.restore());
+  EXPECT_EQ(
+      state.errorString().toStdString(),
+      "Cannot open file \"" + (fs::current_path() / kStateFile).string() + "\". Permission denied");
+  EXPECT_EQ(dialog.ui.nameEdit->text(), "");
+}
+
+TEST_F(BindingTest, FailedSaveKeepsThePreviousFileAndSaysWhy) {
+  SettingsDialog dialog;
+  dialog.ui.nameEdit->setText("new");
+  {
+    FormState missing_folder(&dialog, "no such folder/state.txt");
+    EXPECT_FALSE(missing_folder.save());
+    EXPECT_THAT(
+        missing_folder.errorString().toStdString(),
+        HasSubstr("Cannot create file \"" + (fs::current_path() / "no such folder").string()));
+    EXPECT_FALSE(fs::exists("no such folder")) << "an explicit path's folder is not made";
+  }
+  fs::create_directory("locked");
+  WriteBytes("locked/state.txt", "previous");
+  const fs::perms read_only = fs::perms::owner_read | fs::perms::owner_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(Folder(), read_only | fs::perms::owner_write);
+  fs::permissions("locked", read_only);
+  FormState state(&dialog, "locked/state.txt");
+  {
+    AsNobody nobody;
+    EXPECT_FALSE(state.save());
+  }
+  EXPECT_THAT(state.errorString().toStdString(), HasSubstr("Cannot create file"));
+  EXPECT_EQ(ReadBytes("locked/state.txt"), "previous");
+  fs::permissions("locked", fs::perms::owner_all);
+  EXPECT_TRUE(state.save());
+  EXPECT_EQ(state.errorString(), "") << "a success clears the last error";
+}
+
+// The default place: the application's configuration folder, made when
+// needed; the file named after the form.
+TEST_F(BindingTest, DefaultFileLivesInTheApplicationsConfigurationFolder) {
+  const QString organization = QCoreApplication::organizationName();
+  const QString application = QCoreApplication::applicationName();
+  const QByteArray config_home = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", (Folder() / "config").string().c_str());
+  QCoreApplication::setOrganizationName("Example Org");
+  QCoreApplication::setApplicationName("demo");
+
+  SettingsDialog dialog;
+  const fs::path expected = Folder() / "config/Example Org/demo/SettingsDialog.txt";
+  EXPECT_EQ(FormState::defaultFilePath(&dialog).toStdString(), expected.string());
+  QWidget odd;
+  odd.setObjectName("a/b c:d");
+  EXPECT_EQ(fs::path(FormState::defaultFilePath(&odd).toStdString()).filename(), "a_b_c_d.txt");
+
+  FormState state(&dialog);
+  dialog.ui.nameEdit->setText("kept");
+  EXPECT_TRUE(state.save()) << state.errorString().toStdString();
+  EXPECT_TRUE(fs::exists(expected));
+  // An explicit path is honoured as it is.
+  FormState explicit_path(&dialog, "here.txt");
+  EXPECT_TRUE(explicit_path.save());
+  EXPECT_TRUE(fs::exists("here.txt"));
+
+  QCoreApplication::setOrganizationName(organization);
+  QCoreApplication::setApplicationName(application);
+  if (config_home.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", config_home);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The one call: restore now, save when the window goes away.
+
+void Quit() {
+  // What the application does on its way out, without leaving the tests.
+  QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+}
+
+TEST_F(BindingTest, KeepRestoresNowAndSavesOnceWhenTheWindowCloses) {
+  {
+    SettingsDialog first;
+    first.ui.nameEdit->setText("from the first run");
+    ASSERT_TRUE(FormState(&first, kStateFile).save());
+  }
+  SettingsDialog dialog;
+  FormState* state = FormState::keep(&dialog, kStateFile);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->parent(), &dialog);
+  EXPECT_EQ(dialog.ui.nameEdit->text(), "from the first run");
+
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.ui.nameEdit->setText("closed");
+  ino_t inode = Inode(kStateFile);
+  EXPECT_TRUE(dialog.close());
+  EXPECT_NE(Inode(kStateFile), inode) << "the close saves";
+  EXPECT_THAT(ReadBytes(kStateFile), HasSubstr("NAMEEDIT=closed"));
+  inode = Inode(kStateFile);
+  Quit();
+  EXPECT_EQ(Inode(kStateFile), inode) << "the quit does not save a second time";
+
+  // Shown again and accepted (hidden, no close event): saved again.
+  dialog.show();
+  dialog.ui.nameEdit->setText("accepted");
+  dialog.accept();
+  EXPECT_THAT(ReadBytes(kStateFile), HasSubstr("NAMEEDIT=accepted"));
+  inode = Inode(kStateFile);
+  Quit();
+  EXPECT_EQ(Inode(kStateFile), inode);
+}
+
+// A close the application refuses still saves; the window stays, so the
+// quit that follows saves again.
+TEST_F(BindingTest, RefusedCloseSavesAndTheQuitSavesAgain) {
+  class Stubborn : public SettingsDialog {
+   protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+  } dialog;
+  FormState::keep(&dialog, kStateFile);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.ui.nameEdit->setText("refused");
+  EXPECT_FALSE(dialog.close());
+  EXPECT_THAT(ReadBytes(kStateFile), HasSubstr("NAMEEDIT=refused"));
+  QCoreApplication::processEvents();
+  dialog.ui.nameEdit->setText("at the quit");
+  Quit();
+  EXPECT_THAT(ReadBytes(kStateFile), HasSubstr("NAMEEDIT=\"at the quit\""));
+}
+
+// A failed automatic save is never silent: a warning and saveFailed. The
+// close goes ahead unless the application asked to keep the window open.
+TEST_F(BindingTest, FailedAutomaticSaveIsSignalledAndMayKeepTheWindowOpen) {
+  for (const bool keep_open : {false, true}) {
+    SCOPED_TRACE(keep_open ? "keep open" : "close anyway");
+    SettingsDialog dialog;
+    FormState* state = FormState::keep(&dialog, "no such folder/state.txt");
+    state->setKeepOpenOnSaveFailure(keep_open);
+    QSignalSpy failed(state, &FormState::saveFailed);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    LogRecorder log;
+    EXPECT_EQ(dialog.close(), !keep_open);
+    EXPECT_EQ(dialog.isVisible(), keep_open);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_THAT(failed.at(0).at(0).toString().toStdString(), HasSubstr("Cannot create file"));
+    EXPECT_TRUE(log.Has(QtWarningMsg, "Cannot create file"));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The report and its log
+
+TEST_F(BindingTest, ReportSaysWhatBecameOfEachWidgetAndIsLogged) {
+  SettingsDialog dialog;
+  WriteBytes(kStateFile, FileBytes({"NAMEEDIT=Ada", "TABS=9", "PASSWORDEDIT=planted",
+                                    "LANGUAGECOMBO=English,Klingon;1", "OLDSETTING=1"}));
+  FormState state(&dialog, kStateFile);
+  LogRecorder log;
+  QLoggingCategory::setFilterRules("formkeeper.debug=true");
+  EXPECT_TRUE(state.restore());
+  QLoggingCategory::setFilterRules("");
+
+  const KeeperReport& report = state.report();
+  EXPECT_EQ(Find(report, "nameEdit")->outcome, ControlOutcome::kRestored);
+  EXPECT_EQ(Find(report, "emailEdit")->outcome, ControlOutcome::kNoEntry);
+  EXPECT_EQ(Find(report, "tabs")->outcome, ControlOutcome::kRejected);
+  EXPECT_EQ(Find(report, "tabs")->reason, "page 9 does not exist (5 pages)");
+  EXPECT_EQ(Find(report, "languageCombo")->reason, "item \"Klingon\" is no longer there");
+  EXPECT_EQ(Find(report, "passwordEdit")->outcome, ControlOutcome::kSkipped);
+  EXPECT_EQ(dialog.ui.passwordEdit->text(), "") << "a planted password is not applied";
+  EXPECT_THAT(report.unknown_entries, ElementsAre("OLDSETTING"));
+  EXPECT_EQ(Find(report, "nameEdit")->kind, "edit box");
+  EXPECT_EQ(Find(report, "tabs")->kind, "page control");
+
+  EXPECT_TRUE(log.Has(QtInfoMsg, "tabs (page control) rejected: page 9 does not exist"));
+  EXPECT_TRUE(log.Has(QtDebugMsg, "nameEdit (edit box) restored"));
+  EXPECT_TRUE(log.Has(QtDebugMsg, "entry OLDSETTING names no control"));
+  EXPECT_FALSE(LoggingCategory().isDebugEnabled()) << "details are off by default";
+}
+
+// ---------------------------------------------------------------------------
+// Options, an application's kind, and exceptions
+
+TEST_F(BindingTest, SecretsAreKeptOnlyWhereAllowedAndExcludedWidgetsNever) {
+  SettingsDialog dialog;
+  dialog.ui.passwordEdit->setText("s3cret");
+  dialog.ui.emailEdit->setText("private@example.org");
+  FormState state(&dialog, kStateFile);
+  state.setExcluded(dialog.ui.emailEdit);
+  ASSERT_TRUE(state.save());
+  std::string file = ReadBytes(kStateFile);
+  EXPECT_THAT(file, Not(HasSubstr("s3cret")));
+  EXPECT_THAT(file, Not(HasSubstr("EMAILEDIT")));
+
+  state.setSecretAllowed(dialog.ui.passwordEdit);
+  ASSERT_TRUE(state.save());
+  EXPECT_THAT(ReadBytes(kStateFile), HasSubstr("PASSWORDEDIT=s3cret"));
+  dialog.ui.passwordEdit->clear();
+  ASSERT_TRUE(state.restore());
+  EXPECT_EQ(dialog.ui.passwordEdit->text(), "s3cret");
+}
+
+// An application's widget class, kept by its own kind, which wins over the
+// built-in kind of the class it derives from.
+class PathEdit : public QLineEdit {
+  Q_OBJECT
+};
+
+class PathEditKind final : public WidgetKind<PathEdit> {
+ public:
+  std::string_view KindName() const override { return "path"; }
+
+ protected:
+  KindResult CaptureWidget(const PathEdit& edit, const WidgetComponent&,
+                           FieldList& fields) const override {
+    fields.Append(edit.text().toStdString());
+    fields.Append(std::to_string(edit.cursorPosition()));
+    return KindResult::Written();
+  }
+  KindResult ApplyWidget(PathEdit& edit, const WidgetComponent&,
+                         const FieldList& fields) const override {
+    edit.setText(QString::fromStdString(std::string(TrimField(fields[0]))));
+    if (fields.Count() > 1) edit.setCursorPosition(IntegerFieldOr(TrimField(fields[1]), 0));
+    return KindResult::Restored();
+  }
+};
+
+// A kind whose widget fails: a capture out of memory, an apply that throws.
+class BrokenEdit : public QLineEdit {
+  Q_OBJECT
+};
+
+class BrokenKind final : public WidgetKind<BrokenEdit> {
+ public:
+  std::string_view KindName() const override { return "broken"; }
+
+ protected:
+  KindResult CaptureWidget(const BrokenEdit&, const WidgetComponent&, FieldList&) const override {
+    throw std::bad_alloc();
+  }
+  KindResult ApplyWidget(BrokenEdit&, const WidgetComponent&, const FieldList&) const override {
+    throw std::runtime_error("the widget broke");
+  }
+};
+
+TEST_F(BindingTest, ApplicationKindGoesBeforeTheBuiltInOnes) {
+  QWidget root;
+  auto* path = new PathEdit;
+  path->setParent(&root);
+  path->setObjectName("Path");
+  path->setText("/usr/share");
+  path->setCursorPosition(4);
+  FormState state(&root, kStateFile);
+  state.addKind(std::make_shared<PathEditKind>());
+  ASSERT_TRUE(state.save());
+  EXPECT_EQ(ReadBytes(kStateFile), FileBytes({"PATH=/usr/share;4"}));
+  path->setText("elsewhere");
+  ASSERT_TRUE(state.restore());
+  EXPECT_EQ(path->text(), "/usr/share");
+  EXPECT_EQ(path->cursorPosition(), 4);
+  EXPECT_EQ(state.report().controls.at(0).kind, "path");
+}
+
+TEST_F(BindingTest, NoExceptionCrossesTheApi) {
+  QWidget root;
+  auto* broken = new BrokenEdit;
+  broken->setParent(&root);
+  broken->setObjectName("Broken");
+  WriteBytes(kStateFile, "previous");
+  FormState state(&root, kStateFile);
+  state.addKind(std::make_shared<BrokenKind>());
+  EXPECT_FALSE(state.save());
+  EXPECT_EQ(state.errorString(), "Not enough memory");
+  EXPECT_EQ(ReadBytes(kStateFile), "previous");
+  WriteBytes(kStateFile, FileBytes({"BROKEN=x"}));
+  EXPECT_FALSE(state.restore());
+  EXPECT_EQ(state.errorString(), "the widget broke");
+
+  auto* gone = new QWidget;
+  FormState orphan(gone, kStateFile);
+  delete gone;
+  EXPECT_FALSE(orphan.restore());
+  EXPECT_FALSE(orphan.save());
+  EXPECT_EQ(orphan.errorString(), "The form no longer exists");
+  EXPECT_EQ(FormState::keep(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace formkeeper::qt_test
+
+#include "form_state_test.moc"
