@@ -63,10 +63,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "formkeeper/control_kinds.h"
@@ -101,10 +104,12 @@ class WidgetForm;
 // One named object of a WidgetForm, as the keeper sees it.
 class WidgetComponent final : public Component {
  public:
-  std::string Name() const override { return name_; }
-  // The object's class (its QMetaObject), or nullptr where the kind depends
-  // on the object's state: the root, group boxes, text edits and the
-  // classes given to WidgetForm::DecideKindPerObject.
+  // The objectName in UTF-8 (converted once, when first asked for).
+  std::string Name() const override;
+  // The object's class (its QMetaObject); for a group box or a text edit,
+  // whose kind depends on their state, the class together with that state
+  // (checkable, holding radio buttons; plain text only); nullptr for the
+  // root and for the classes given to WidgetForm::DecideKindPerObject.
   const void* KindKey() const override { return key_; }
 
   // The object; nullptr once it has been destroyed.
@@ -117,7 +122,9 @@ class WidgetComponent final : public Component {
  private:
   friend class WidgetForm;
   QPointer<QObject> object_;
-  std::string name_;
+  QString object_name_;
+  mutable std::string name_;
+  mutable bool name_ready_ = false;
   const void* key_ = nullptr;
   ListMode list_mode_ = ListMode::kKeepItems;
   bool secret_allowed_ = false;
@@ -174,22 +181,36 @@ class WidgetForm : public ComponentOwner {
     bool secret_allowed = false;
     bool excluded = false;
   };
+  // How an object's kind is decided.
+  enum class Decide { kByClass, kGroupBox, kTextEdit, kPerObject };
   // What the walk needs to know of a class, found once per class.
   struct ClassInfo {
-    bool enter = true;     // walk its children
-    bool by_class = true;  // its kind follows from its class
+    bool enter = true;  // walk its children
+    Decide decide = Decide::kByClass;
   };
 
   Options& OptionsOf(const QObject* object);
   const ClassInfo& InfoOf(const QMetaObject* meta);
+  const ClassInfo& FindInfo(const QMetaObject* meta);
+  const void* KeyOf(QObject* object, const ClassInfo& info, bool root);
   void Visit(QObject* object, bool root);
 
   QPointer<QWidget> root_;
   ListMode list_mode_ = ListMode::kKeepItems;
+  // The components of the last walk; a walk that meets the same objects
+  // again reuses their entries (and their converted names).
   std::vector<WidgetComponent> components_;
+  size_t walked_ = 0;  // entries filled by the walk under way
   std::unordered_map<const QObject*, Options> options_;
-  std::unordered_map<const QMetaObject*, ClassInfo> classes_;
+  std::unordered_map<const QMetaObject*, ClassInfo> classes_;  // node-based: stable
+  struct RecentClass {
+    const QMetaObject* meta = nullptr;
+    const ClassInfo* info = nullptr;
+  };
+  RecentClass recent_classes_[32];
   std::vector<const QMetaObject*> per_object_classes_;
+  // One key per class and state of the classes whose kind follows both.
+  std::map<std::pair<const QMetaObject*, int>, char> state_keys_;
 };
 
 // The built-in widget kinds in the order of their tests: window geometry,
@@ -240,8 +261,9 @@ class WidgetKind : public KindAdapter {
 
  private:
   static W* Cast(const Component& component) {
-    const auto* widget_component = dynamic_cast<const WidgetComponent*>(&component);
-    return widget_component != nullptr ? qobject_cast<W*>(widget_component->Object()) : nullptr;
+    // WidgetComponent is final: comparing the type is all a cast would do.
+    if (typeid(component) != typeid(WidgetComponent)) return nullptr;
+    return qobject_cast<W*>(static_cast<const WidgetComponent&>(component).Object());
   }
 };
 

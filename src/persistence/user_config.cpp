@@ -49,7 +49,19 @@ class KindCache {
 // Whether text holds a character that ends a line of the state file (CR,
 // LF) or the whole text (NUL): such an entry would break the file.
 bool BreaksLine(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+  // Three scans for one character each are much faster than one scan for
+  // any of three.
+  return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos ||
+         text.find('\0') != std::string_view::npos;
+}
+
+// Empties report for an operation over count components, keeping the
+// storage of earlier operations.
+void ResetReport(KeeperReport* report, int count) {
+  if (report == nullptr) return;
+  report->controls.clear();
+  report->controls.reserve(static_cast<size_t>(count));
+  report->unknown_entries.clear();
 }
 
 void Report(KeeperReport* report, const Component& component, const KindAdapter& kind,
@@ -82,7 +94,7 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   // same (ignoring case), the form is captured again the exact way: a name
   // already present has its line replaced in place.
   const auto capture = [&](bool replace) {
-    if (report_ != nullptr) *report_ = KeeperReport{};
+    ResetReport(report_, count);
     for (int i = 0; i < count; ++i) {
       const Component* component = F_Owner->Components(i);
       const KindAdapter* kind = kinds.Find(*component);
@@ -128,11 +140,11 @@ void TUserConfig::LoadFromFile2(const std::string& fn) {
   // The whole file is read before any control is touched, so a file that
   // cannot be read leaves the form as it was.
   entries.LoadFromFile(fn);
-  if (report_ != nullptr) *report_ = KeeperReport{};
   std::vector<bool> used(report_ != nullptr ? static_cast<size_t>(entries.Count()) : 0);
   KindCache kinds(*kinds_);
   F_Owner->Refresh();
   const int count = F_Owner->ComponentCount();
+  ResetReport(report_, count);
   for (int i = 0; i < count; ++i) {
     Component* component = F_Owner->Components(i);
     const KindAdapter* kind = kinds.Find(*component);

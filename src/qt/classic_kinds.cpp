@@ -48,7 +48,8 @@ class EditKind final : public WidgetKind<QLineEdit> {
         return KindResult::Rejected("the box's validator refuses the text " + Quoted(*field));
       }
     }
-    edit.setText(text);
+    // The same text again would only reset the cursor and the undo history.
+    if (text != edit.text()) edit.setText(text);
     return KindResult::Restored();
   }
 
@@ -62,27 +63,31 @@ class EditKind final : public WidgetKind<QLineEdit> {
 };
 
 // List box, combo box and radio group: the items' comma text and the
-// selected position, applied by the component's list mode.
-template <class W>
+// selected position, applied by the component's list mode. Items is the
+// ItemList over a W.
+template <class W, class Items>
 class ListKind : public WidgetKind<W> {
  protected:
-  virtual std::unique_ptr<ItemList> ItemsOf(W& widget) const = 0;
-
   KindResult CaptureWidget(const W& widget, const WidgetComponent& /*component*/,
                            FieldList& fields) const override {
     // The accessors only read; they take a non-const widget to share one
     // interface with the writes.
-    const std::unique_ptr<ItemList> list = ItemsOf(const_cast<W&>(widget));
-    fields.Append(JoinFields(ToStdStrings(list->Items()), ','));
-    fields.Append(std::to_string(list->ItemIndex()));
+    const Items list(const_cast<W&>(widget));
+    // Storage reused from one control to the next.
+    static thread_local std::vector<std::string> texts;
+    texts.clear();
+    const int count = list.Count();
+    for (int i = 0; i < count; ++i) texts.push_back(list.ItemText(i).toStdString());
+    fields.Append(JoinFields(texts, ','));
+    fields.Append(std::to_string(list.ItemIndex()));
     return KindResult::Written();
   }
 
   KindResult ApplyWidget(W& widget, const WidgetComponent& component,
                          const FieldList& fields) const override {
-    const std::unique_ptr<ItemList> list = ItemsOf(widget);
-    return component.GetListMode() == ListMode::kClassic ? ApplyClassic(*list, fields)
-                                                         : ApplyKeepingItems(*list, fields);
+    Items list(widget);
+    return component.GetListMode() == ListMode::kClassic ? ApplyClassic(list, fields)
+                                                         : ApplyKeepingItems(list, fields);
   }
 
  private:
@@ -100,7 +105,7 @@ class ListKind : public WidgetKind<W> {
     if (!field) return KindResult::Restored();
     const std::optional<int> index = ReadInteger(*field);
     list.SetItemIndex(index.value_or(-1));
-    const int count = static_cast<int>(list.Items().size());
+    const int count = list.Count();
     const std::string outcome =
         list.Clamps() ? (list.ItemIndex() < 0 ? "; none is checked" : "; the last one is checked")
                       : "; nothing is selected";
@@ -127,8 +132,9 @@ class ListKind : public WidgetKind<W> {
       return KindResult::Restored();
     }
     const std::optional<std::string_view> items_field = TrimmedField(fields, 0);
-    const std::vector<std::string> saved =
-        items_field ? SplitFields(*items_field, ',') : std::vector<std::string>{};
+    // Storage reused from one control to the next.
+    static thread_local std::vector<std::string> saved;
+    SplitFieldsInto(items_field.value_or(std::string_view()), ',', &saved);
     if (*index < -1)
       return KindResult::Rejected("index " + std::to_string(*index) + " is below -1");
     if (*index >= static_cast<int>(saved.size())) {
@@ -137,37 +143,29 @@ class ListKind : public WidgetKind<W> {
     }
     const std::string& item = saved[static_cast<size_t>(*index)];
     const QString text = ToQString(item);
-    const QStringList live = list.Items();
-    int found = *index < live.size() && live[*index] == text ? *index
-                                                             : static_cast<int>(live.indexOf(text));
+    const int count = list.Count();
+    int found = *index < count && list.ItemText(*index) == text ? *index : -1;
+    for (int i = 0; i < count && found < 0; ++i) {
+      if (list.ItemText(i) == text) found = i;
+    }
     if (found < 0) return KindResult::Rejected("item " + Quoted(item) + " is no longer there");
     list.Select(found);
     return KindResult::Restored();
   }
 };
 
-class ListBoxKind final : public ListKind<QListWidget> {
+class ListBoxKind final : public ListKind<QListWidget, ListBoxItems> {
  public:
   std::string_view KindName() const override { return "list box"; }
-
- protected:
-  std::unique_ptr<ItemList> ItemsOf(QListWidget& list) const override {
-    return std::make_unique<ListBoxItems>(list);
-  }
 };
 
-class ComboBoxKind final : public ListKind<QComboBox> {
+class ComboBoxKind final : public ListKind<QComboBox, ComboBoxItems> {
  public:
   std::string_view KindName() const override { return "combo box"; }
-
- protected:
-  std::unique_ptr<ItemList> ItemsOf(QComboBox& combo) const override {
-    return std::make_unique<ComboBoxItems>(combo);
-  }
 };
 
 // A QButtonGroup, or a group box whose own radio buttons form the group.
-class RadioGroupKind final : public ListKind<QObject> {
+class RadioGroupKind final : public ListKind<QObject, RadioGroupItems> {
  public:
   std::string_view KindName() const override { return "radio group"; }
 
@@ -176,12 +174,6 @@ class RadioGroupKind final : public ListKind<QObject> {
     if (qobject_cast<const QButtonGroup*>(&object) != nullptr) return true;
     const auto* box = qobject_cast<const QGroupBox*>(&object);
     return box != nullptr && IsRadioGroupBox(*box);
-  }
-  std::unique_ptr<ItemList> ItemsOf(QObject& object) const override {
-    if (auto* group = qobject_cast<QButtonGroup*>(&object)) {
-      return std::make_unique<RadioGroupItems>(*group);
-    }
-    return std::make_unique<RadioGroupItems>(*qobject_cast<QGroupBox*>(&object));
   }
 };
 
@@ -218,7 +210,7 @@ class CheckBoxKind final : public WidgetKind<QCheckBox> {
     } else if (*field == "2" && box.isTristate()) {
       state = Qt::PartiallyChecked;
     }
-    box.setCheckState(state);
+    if (state != box.checkState()) box.setCheckState(state);
     return KindResult::Restored();
   }
 };
@@ -252,6 +244,7 @@ class PageControlKind final : public WidgetKind<QWidget> {
       return KindResult::Rejected("page " + std::to_string(*index) + " does not exist (" +
                                   std::to_string(pages.count) + " pages)");
     }
+    if (*index == pages.current) return KindResult::Restored();
     if (auto* tabs = qobject_cast<QTabWidget*>(&widget)) {
       tabs->setCurrentIndex(*index);
     } else {

@@ -81,7 +81,9 @@ QString FormState::defaultFilePath(const QWidget* form) {
 
 template <class Operation>
 bool FormState::Run(const char* what, Operation operation) {
-  report_ = KeeperReport{};
+  // Cleared, not replaced: the next report reuses the storage.
+  report_.controls.clear();
+  report_.unknown_entries.clear();
   if (form_ == nullptr) {
     // The constructor failed and said why.
     qCWarning(LoggingCategory, "%s %s failed: %s", what, qUtf8Printable(file_path_),

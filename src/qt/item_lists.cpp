@@ -73,24 +73,38 @@ void Place(QAbstractButton& button, QWidget& parent, QAbstractButton* anchor,
 
 }  // namespace
 
-// --- list box ----------------------------------------------------------------
-
-QStringList ListBoxItems::Items() const {
+QStringList ItemList::Items() const {
   QStringList items;
-  items.reserve(list_.count());
-  for (int row = 0; row < list_.count(); ++row) items.append(list_.item(row)->text());
+  const int count = Count();
+  items.reserve(count);
+  for (int i = 0; i < count; ++i) items.append(ItemText(i));
   return items;
 }
+
+// --- list box ----------------------------------------------------------------
+
+int ListBoxItems::Count() const { return list_.count(); }
+QString ListBoxItems::ItemText(int index) const { return list_.item(index)->text(); }
+
+namespace {
+
+// The first and the last selected row of a list, -1 for none.
+std::pair<int, int> SelectedRows(const QListWidget& list) {
+  int first = -1;
+  int last = -1;
+  for (const QItemSelectionRange& range : list.selectionModel()->selection()) {
+    if (first < 0 || range.top() < first) first = range.top();
+    last = std::max(last, range.bottom());
+  }
+  return {first, last};
+}
+
+}  // namespace
 
 int ListBoxItems::ItemIndex() const {
   // The selected row (not the current one, which focus moves without
   // selecting); the first of several.
-  const QModelIndexList rows = list_.selectionModel()->selectedRows();
-  int first = -1;
-  for (const QModelIndex& row : rows) {
-    if (first < 0 || row.row() < first) first = row.row();
-  }
-  return first;
+  return SelectedRows(list_).first;
 }
 
 bool ListBoxItems::ReplaceItems(const QStringList& items, std::string* /*why*/) {
@@ -106,6 +120,7 @@ void ListBoxItems::SetItemIndex(int index) {
 }
 
 void ListBoxItems::Select(int index) {
+  if (SelectedRows(list_) == std::pair{index, index}) return;  // already so
   if (index >= 0) {
     list_.setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
   } else {
@@ -115,12 +130,8 @@ void ListBoxItems::Select(int index) {
 
 // --- combo box ---------------------------------------------------------------
 
-QStringList ComboBoxItems::Items() const {
-  QStringList items;
-  items.reserve(combo_.count());
-  for (int i = 0; i < combo_.count(); ++i) items.append(combo_.itemText(i));
-  return items;
-}
+int ComboBoxItems::Count() const { return combo_.count(); }
+QString ComboBoxItems::ItemText(int index) const { return combo_.itemText(index); }
 
 int ComboBoxItems::ItemIndex() const { return combo_.currentIndex(); }
 
@@ -142,12 +153,17 @@ void ComboBoxItems::SetItemIndex(int index) {
 
 void ComboBoxItems::Select(int index) {
   if (index < 0 && combo_.isEditable()) return;
-  combo_.setCurrentIndex(index);
+  if (index != combo_.currentIndex()) combo_.setCurrentIndex(index);
 }
 
 // --- radio group -------------------------------------------------------------
 
-QList<QAbstractButton*> RadioGroupItems::Buttons() const {
+RadioGroupItems::RadioGroupItems(QObject& object)
+    : group_(qobject_cast<QButtonGroup*>(&object)),
+      box_(qobject_cast<QGroupBox*>(&object)),
+      buttons_(FindButtons()) {}
+
+QList<QAbstractButton*> RadioGroupItems::FindButtons() const {
   if (group_ != nullptr) return group_->buttons();
   QList<QAbstractButton*> buttons;
   for (QObject* child : box_->children()) {
@@ -156,35 +172,29 @@ QList<QAbstractButton*> RadioGroupItems::Buttons() const {
   return buttons;
 }
 
-QStringList RadioGroupItems::Items() const {
-  QStringList items;
-  for (const QAbstractButton* button : Buttons()) items.append(button->text());
-  return items;
-}
+QString RadioGroupItems::ItemText(int index) const { return buttons_[index]->text(); }
 
 int RadioGroupItems::ItemIndex() const {
-  const QList<QAbstractButton*> buttons = Buttons();
-  for (qsizetype i = 0; i < buttons.size(); ++i) {
-    if (buttons[i]->isChecked()) return static_cast<int>(i);
+  for (qsizetype i = 0; i < buttons_.size(); ++i) {
+    if (buttons_[i]->isChecked()) return static_cast<int>(i);
   }
   return -1;
 }
 
 bool RadioGroupItems::ReplaceItems(const QStringList& items, std::string* why) {
   const int kept = std::min(ItemIndex(), static_cast<int>(items.size()) - 1);
-  QList<QAbstractButton*> buttons = Buttons();
-  if (buttons.size() < items.size() && !AddButtons(items.size(), why)) return false;
+  if (buttons_.size() < items.size() && !AddButtons(items.size(), why)) return false;
   // Surplus buttons go from the end; a button leaves its group as it dies.
-  while (buttons.size() > items.size()) delete buttons.takeLast();
-  buttons = Buttons();
-  for (qsizetype i = 0; i < buttons.size(); ++i) buttons[i]->setText(items[i]);
+  while (buttons_.size() > items.size()) delete buttons_.takeLast();
+  buttons_ = FindButtons();
+  for (qsizetype i = 0; i < buttons_.size(); ++i) buttons_[i]->setText(items[i]);
   if (box_ != nullptr) box_->setProperty(kRadioGroupProperty, true);
   Select(kept);
   return true;
 }
 
 bool RadioGroupItems::AddButtons(qsizetype count, std::string* why) {
-  QList<QAbstractButton*> buttons = Buttons();
+  const QList<QAbstractButton*>& buttons = buttons_;
   QAbstractButton* anchor = buttons.isEmpty() ? nullptr : buttons.last();
   QWidget* parent = box_ != nullptr ? box_ : (anchor != nullptr ? anchor->parentWidget() : nullptr);
   if (parent == nullptr) {
@@ -205,12 +215,10 @@ bool RadioGroupItems::AddButtons(qsizetype count, std::string* why) {
   return true;
 }
 
-void RadioGroupItems::SetItemIndex(int index) {
-  Select(std::clamp(index, -1, static_cast<int>(Buttons().size()) - 1));
-}
+void RadioGroupItems::SetItemIndex(int index) { Select(std::clamp(index, -1, Count() - 1)); }
 
 void RadioGroupItems::Select(int index) {
-  const QList<QAbstractButton*> buttons = Buttons();
+  const QList<QAbstractButton*>& buttons = buttons_;
   if (index >= 0) buttons[index]->setChecked(true);
   for (qsizetype i = 0; i < buttons.size(); ++i) {
     if (i != index && buttons[i]->isChecked()) Uncheck(*buttons[i]);
@@ -220,11 +228,15 @@ void RadioGroupItems::Select(int index) {
 bool IsRadioGroupBox(const QGroupBox& box) {
   if (box.isCheckable()) return false;
   for (const QObject* child : box.children()) {
+    if (!child->isWidgetType()) continue;  // layouts: no class test needed
     const auto* radio = qobject_cast<const QRadioButton*>(child);
     if (radio == nullptr) continue;
     const QButtonGroup* group = radio->group();
     return group == nullptr || group->objectName().isEmpty();
   }
+  // Most boxes have no dynamic property at all; asking for one by name
+  // costs a search through the class's properties first.
+  if (box.dynamicPropertyNames().isEmpty()) return false;
   return box.property(kRadioGroupProperty).toBool();
 }
 

@@ -20,7 +20,10 @@ namespace formkeeper::qt {
 class ItemList {
  public:
   virtual ~ItemList() = default;
-  virtual QStringList Items() const = 0;
+  virtual int Count() const = 0;
+  // 0 <= index < Count().
+  virtual QString ItemText(int index) const = 0;
+  QStringList Items() const;
   // The selected position, -1 for none.
   virtual int ItemIndex() const = 0;
   // Classic: replaces the items, with what the control then does to its
@@ -41,7 +44,8 @@ class ItemList {
 class ListBoxItems final : public ItemList {
  public:
   explicit ListBoxItems(QListWidget& list) : list_(list) {}
-  QStringList Items() const override;
+  int Count() const override;
+  QString ItemText(int index) const override;
   int ItemIndex() const override;
   bool ReplaceItems(const QStringList& items, std::string* why) override;
   void SetItemIndex(int index) override;
@@ -54,7 +58,8 @@ class ListBoxItems final : public ItemList {
 class ComboBoxItems final : public ItemList {
  public:
   explicit ComboBoxItems(QComboBox& combo) : combo_(combo) {}
-  QStringList Items() const override;
+  int Count() const override;
+  QString ItemText(int index) const override;
   int ItemIndex() const override;
   bool ReplaceItems(const QStringList& items, std::string* why) override;
   void SetItemIndex(int index) override;
@@ -69,9 +74,10 @@ class ComboBoxItems final : public ItemList {
 // children), in order.
 class RadioGroupItems final : public ItemList {
  public:
-  explicit RadioGroupItems(QButtonGroup& group) : group_(&group) {}
-  explicit RadioGroupItems(QGroupBox& box) : box_(&box) {}
-  QStringList Items() const override;
+  // object is a QButtonGroup or a QGroupBox.
+  explicit RadioGroupItems(QObject& object);
+  int Count() const override { return static_cast<int>(buttons_.size()); }
+  QString ItemText(int index) const override;
   int ItemIndex() const override;
   bool ReplaceItems(const QStringList& items, std::string* why) override;
   void SetItemIndex(int index) override;
@@ -80,12 +86,14 @@ class RadioGroupItems final : public ItemList {
   const char* Unit() const override { return "buttons"; }
 
  private:
-  QList<QAbstractButton*> Buttons() const;
+  // The buttons as they are now.
+  QList<QAbstractButton*> FindButtons() const;
   // Adds radio buttons up to count, each after the previous last one.
   bool AddButtons(qsizetype count, std::string* why);
 
   QButtonGroup* group_ = nullptr;
   QGroupBox* box_ = nullptr;
+  QList<QAbstractButton*> buttons_;  // FindButtons(), kept up to date
 };
 
 // Whether a group box is a radio group: not checkable, and holding radio

@@ -40,7 +40,6 @@ inline QString ToQString(std::string_view text) {
 }
 
 QStringList ToQStringList(const std::vector<std::string>& items);
-std::vector<std::string> ToStdStrings(const QStringList& items);
 
 // The trimmed field at position p, or nothing when the entry has no such
 // field (that part of the control's state stays as it is).

@@ -47,7 +47,8 @@ class SplitterKind final : public WidgetKind<QSplitter> {
         std::all_of(sizes->begin(), sizes->end(), [](int size) { return size == 0; })) {
       return KindResult::Rejected(Quoted(*field) + " are not sizes of panes");
     }
-    splitter.setSizes(QList<int>(sizes->begin(), sizes->end()));
+    const QList<int> wanted(sizes->begin(), sizes->end());
+    if (wanted != splitter.sizes()) splitter.setSizes(wanted);
     return KindResult::Restored();
   }
 };
@@ -131,8 +132,8 @@ class HeaderKind final : public WidgetKind<QAbstractItemView> {
     }
     for (int i = 0; i < static_cast<int>(widths.size()); ++i) {
       // 0: the column was hidden when saved; its width stays as it is.
-      if (widths[static_cast<size_t>(i)] > 0)
-        header.resizeSection(i, widths[static_cast<size_t>(i)]);
+      const int width = widths[static_cast<size_t>(i)];
+      if (width > 0 && width != header.sectionSize(i)) header.resizeSection(i, width);
     }
     if (sort_column && (*sort_column >= 0 || header.isSortIndicatorShown())) {
       const bool down = descending.value_or(header.sortIndicatorOrder() == Qt::DescendingOrder);
@@ -204,7 +205,7 @@ class WindowKind final : public WidgetKind<QWidget> {
     if (window.isMaximized() && maximised != true) {
       window.setWindowState(window.windowState() & ~Qt::WindowMaximized);
     }
-    window.setGeometry(fitted);
+    if (fitted != window.geometry()) window.setGeometry(fitted);
     if (maximised == true) window.setWindowState(window.windowState() | Qt::WindowMaximized);
     if (fitted != saved) {
       return {ControlOutcome::kRestored, "moved into the screen's available area"};

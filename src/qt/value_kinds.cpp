@@ -41,7 +41,7 @@ class GroupBoxKind final : public WidgetKind<QGroupBox> {
     if (!field) return KindResult::Restored();
     const std::optional<bool> checked = ReadFlag(*field);
     if (!checked) return KindResult::Rejected(Quoted(*field) + " is not 1 or 0");
-    box.setChecked(*checked);
+    if (*checked != box.isChecked()) box.setChecked(*checked);
     return KindResult::Restored();
   }
 };
@@ -65,7 +65,7 @@ class IntegerKind : public WidgetKind<W> {
       return KindResult::Rejected(
           OutsideRange(*field, std::to_string(widget.minimum()), std::to_string(widget.maximum())));
     }
-    widget.setValue(*value);
+    if (*value != widget.value()) widget.setValue(*value);
     return KindResult::Restored();
   }
 };
@@ -122,10 +122,63 @@ class NumberBoxKind final : public WidgetKind<QDoubleSpinBox> {
       return KindResult::Rejected(
           OutsideRange(*field, ExactDecimal(box.minimum()), ExactDecimal(box.maximum())));
     }
-    box.setValue(value);
+    if (value != box.value()) box.setValue(value);
     return KindResult::Restored();
   }
 };
+
+// value as width decimal digits, with leading zeros.
+void AppendDigits(std::string& text, int value, int width) {
+  char digits[8];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  text.append(digits, static_cast<size_t>(width));
+}
+
+// ISO 8601 as Qt writes it (Qt::ISODate, Qt::ISODateWithMs when there are
+// milliseconds), written directly for the years 0..9999 of a date edit,
+// which is much cheaper than Qt's general formatter.
+std::string IsoDate(QDate date) {
+  if (!date.isValid() || date.year() < 0 || date.year() > 9999) {
+    return date.toString(Qt::ISODate).toStdString();
+  }
+  std::string text;
+  text.reserve(10);
+  AppendDigits(text, date.year(), 4);
+  text += '-';
+  AppendDigits(text, date.month(), 2);
+  text += '-';
+  AppendDigits(text, date.day(), 2);
+  return text;
+}
+
+std::string IsoTime(QTime time) {
+  if (!time.isValid()) return std::string();
+  std::string text;
+  text.reserve(12);
+  AppendDigits(text, time.hour(), 2);
+  text += ':';
+  AppendDigits(text, time.minute(), 2);
+  text += ':';
+  AppendDigits(text, time.second(), 2);
+  if (time.msec() != 0) {
+    text += '.';
+    AppendDigits(text, time.msec(), 3);
+  }
+  return text;
+}
+
+std::string IsoDateTime(const QDateTime& value) {
+  // Only local time goes without a zone suffix.
+  if (value.timeSpec() != Qt::LocalTime || !value.isValid()) {
+    return value.toString(value.time().msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate).toStdString();
+  }
+  std::string date = IsoDate(value.date());
+  if (date.size() != 10) return value.toString(Qt::ISODate).toStdString();
+  return date + 'T' + IsoTime(value.time());
+}
 
 // QDateEdit keeps the date, QTimeEdit the time, any other QDateTimeEdit
 // both; milliseconds only when there are some.
@@ -136,16 +189,13 @@ class DateTimeKind final : public WidgetKind<QDateTimeEdit> {
  protected:
   KindResult CaptureWidget(const QDateTimeEdit& edit, const WidgetComponent& /*component*/,
                            FieldList& fields) const override {
-    QString text;
     if (qobject_cast<const QDateEdit*>(&edit) != nullptr) {
-      text = edit.date().toString(Qt::ISODate);
+      fields.Append(IsoDate(edit.date()));
     } else if (qobject_cast<const QTimeEdit*>(&edit) != nullptr) {
-      text = edit.time().toString(edit.time().msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate);
+      fields.Append(IsoTime(edit.time()));
     } else {
-      const QDateTime value = edit.dateTime();
-      text = value.toString(value.time().msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate);
+      fields.Append(IsoDateTime(edit.dateTime()));
     }
-    fields.Append(text.toStdString());
     return KindResult::Written();
   }
 
@@ -156,15 +206,21 @@ class DateTimeKind final : public WidgetKind<QDateTimeEdit> {
     const QString text = ToQString(*field);
     if (qobject_cast<const QDateEdit*>(&edit) != nullptr) {
       return Set(QDate::fromString(text, Qt::ISODate), *field, "a date (yyyy-MM-dd)",
-                 edit.minimumDate(), edit.maximumDate(), [&](QDate date) { edit.setDate(date); });
+                 edit.minimumDate(), edit.maximumDate(), [&](QDate date) {
+                   if (date != edit.date()) edit.setDate(date);
+                 });
     }
     if (qobject_cast<const QTimeEdit*>(&edit) != nullptr) {
       return Set(QTime::fromString(text, Qt::ISODateWithMs), *field, "a time (HH:mm:ss)",
-                 edit.minimumTime(), edit.maximumTime(), [&](QTime time) { edit.setTime(time); });
+                 edit.minimumTime(), edit.maximumTime(), [&](QTime time) {
+                   if (time != edit.time()) edit.setTime(time);
+                 });
     }
     return Set(QDateTime::fromString(text, Qt::ISODateWithMs), *field,
                "a date and time (yyyy-MM-ddTHH:mm:ss)", edit.minimumDateTime(),
-               edit.maximumDateTime(), [&](const QDateTime& value) { edit.setDateTime(value); });
+               edit.maximumDateTime(), [&](const QDateTime& value) {
+                 if (value != edit.dateTime()) edit.setDateTime(value);
+               });
   }
 
  private:

@@ -19,7 +19,12 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <stdexcept>
+
+#include "item_lists.h"
 
 namespace formkeeper {
 
@@ -42,14 +47,6 @@ const QMetaObject* const kClosedClasses[] = {
     &QTabBar::staticMetaObject,
 };
 
-// Classes whose kind depends on the object's state: a group box is a radio
-// group, a checkable group box or nothing; a text edit is kept only as
-// plain text.
-const QMetaObject* const kStateClasses[] = {
-    &QGroupBox::staticMetaObject,
-    &QTextEdit::staticMetaObject,
-};
-
 bool InheritsAny(const QMetaObject* meta, const auto& classes) {
   for (const QMetaObject* cls : classes) {
     if (meta->inherits(cls)) return true;
@@ -64,6 +61,16 @@ bool IsChildWindow(const QObject* object) {
   const auto* widget = static_cast<const QWidget*>(object);
   const Qt::WindowType type = widget->windowType();
   return type == Qt::Window || type == Qt::Dialog;
+}
+
+// Whether name is one Qt gives its own parts ("qt_...").
+bool IsQtsOwnName(const QString& name) {
+  return name.size() >= 3 && name[0] == u'q' && name[1] == u't' && name[2] == u'_';
+}
+
+// Equal texts, most often the very same shared string.
+bool SameText(const QString& a, const QString& b) {
+  return a.constData() == b.constData() ? a.size() == b.size() : a == b;
 }
 
 const char* OutcomeText(ControlOutcome outcome) {
@@ -84,6 +91,14 @@ const char* OutcomeText(ControlOutcome outcome) {
 
 }  // namespace
 
+std::string WidgetComponent::Name() const {
+  if (!name_ready_) {
+    name_ = object_name_.toStdString();
+    name_ready_ = true;
+  }
+  return name_;
+}
+
 WidgetForm::WidgetForm(QWidget* root) : root_(root) {}
 
 WidgetForm::~WidgetForm() = default;
@@ -95,29 +110,33 @@ Component* WidgetForm::Components(int index) const {
 }
 
 void WidgetForm::Refresh() {
-  components_.clear();
   // Options of destroyed objects go, so a new object at the same address
   // does not inherit them.
   std::erase_if(options_, [](const auto& entry) { return entry.second.object.isNull(); });
-  if (root_.isNull()) return;
-  Visit(root_.data(), true);
+  walked_ = 0;
+  if (!root_.isNull()) Visit(root_.data(), true);
+  components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(walked_), components_.end());
 }
 
 void WidgetForm::Visit(QObject* object, bool root) {
   const ClassInfo& info = InfoOf(object->metaObject());
-  const QString name = object->objectName();
-  if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_"))) {
+  QString name = object->objectName();
+  if (!name.isEmpty() && !IsQtsOwnName(name)) {
     const Options* options = nullptr;
     if (!options_.empty()) {
       const auto found = options_.find(object);
       if (found != options_.end()) options = &found->second;
     }
     if (options == nullptr || !options->excluded) {
-      WidgetComponent& component = components_.emplace_back();
-      component.object_ = object;
-      component.name_ = name.toStdString();
+      if (walked_ == components_.size()) components_.emplace_back();
+      WidgetComponent& component = components_[walked_++];
+      if (component.object_.data() != object || !SameText(component.object_name_, name)) {
+        component.object_ = object;
+        component.object_name_ = std::move(name);
+        component.name_ready_ = false;
+      }
       component.root_ = root;
-      component.key_ = root || !info.by_class ? nullptr : object->metaObject();
+      component.key_ = KeyOf(object, info, root);
       component.list_mode_ =
           options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
       component.secret_allowed_ = options != nullptr && options->secret_allowed;
@@ -130,12 +149,49 @@ void WidgetForm::Visit(QObject* object, bool root) {
   }
 }
 
+const void* WidgetForm::KeyOf(QObject* object, const ClassInfo& info, bool root) {
+  if (root) return nullptr;
+  int state = 0;
+  switch (info.decide) {
+    case Decide::kByClass:
+      return object->metaObject();
+    case Decide::kPerObject:
+      return nullptr;
+    case Decide::kGroupBox: {
+      const auto* box = static_cast<const QGroupBox*>(object);
+      state = box->isCheckable() ? 1 : qt::IsRadioGroupBox(*box) ? 2 : 0;
+      break;
+    }
+    case Decide::kTextEdit:
+      state = static_cast<const QTextEdit*>(object)->acceptRichText() ? 1 : 0;
+      break;
+  }
+  return &state_keys_[{object->metaObject(), state}];
+}
+
 const WidgetForm::ClassInfo& WidgetForm::InfoOf(const QMetaObject* meta) {
+  // A form has a few dozen classes: a small direct-mapped table answers
+  // nearly every look-up before the map is asked.
+  RecentClass& recent =
+      recent_classes_[(reinterpret_cast<uintptr_t>(meta) >> 4) % std::size(recent_classes_)];
+  if (recent.meta == meta) return *recent.info;
+  const ClassInfo& info = FindInfo(meta);
+  recent = {meta, &info};
+  return info;
+}
+
+const WidgetForm::ClassInfo& WidgetForm::FindInfo(const QMetaObject* meta) {
   const auto found = classes_.find(meta);
   if (found != classes_.end()) return found->second;
   ClassInfo info;
   info.enter = !InheritsAny(meta, kClosedClasses);
-  info.by_class = !InheritsAny(meta, kStateClasses) && !InheritsAny(meta, per_object_classes_);
+  if (InheritsAny(meta, per_object_classes_)) {
+    info.decide = Decide::kPerObject;
+  } else if (meta->inherits(&QGroupBox::staticMetaObject)) {
+    info.decide = Decide::kGroupBox;
+  } else if (meta->inherits(&QTextEdit::staticMetaObject)) {
+    info.decide = Decide::kTextEdit;
+  }
   return classes_.emplace(meta, info).first->second;
 }
 
@@ -163,6 +219,7 @@ void WidgetForm::SetExcluded(const QObject* object, bool excluded) {
 void WidgetForm::DecideKindPerObject(const QMetaObject& cls) {
   per_object_classes_.push_back(&cls);
   classes_.clear();
+  std::fill(std::begin(recent_classes_), std::end(recent_classes_), RecentClass{});
 }
 
 const QLoggingCategory& LoggingCategory() { return kLog(); }

@@ -37,13 +37,6 @@ QStringList ToQStringList(const std::vector<std::string>& items) {
   return list;
 }
 
-std::vector<std::string> ToStdStrings(const QStringList& items) {
-  std::vector<std::string> list;
-  list.reserve(static_cast<size_t>(items.size()));
-  for (const QString& item : items) list.push_back(item.toStdString());
-  return list;
-}
-
 std::optional<std::string_view> TrimmedField(const FieldList& fields, int p) {
   if (p >= fields.Count()) return std::nullopt;
   return TrimField(fields[p]);

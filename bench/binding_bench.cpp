@@ -1,0 +1,388 @@
+// Speed of the Qt binding against hand-written QSettings code, for generated
+// forms of 100 and 1,000 widgets of mixed kinds (edit boxes, check boxes,
+// combo boxes, spin boxes, list boxes, sliders, number boxes, radio groups,
+// multi-line texts, tab widgets, date edits, with labels and group boxes
+// around them as a real form has):
+//   binding/<n>    FormState::restore then FormState::save, once each per
+//                  iteration: read the file and apply every entry, capture
+//                  every widget and write the file (temporary file, fsync,
+//                  rename);
+//   qsettings/<n>  the same widgets kept by the code a developer writes by
+//                  hand: a new QSettings reads every value back and sets it
+//                  on its widget, then one setValue per widget and sync.
+//                  QSettings writes through QSaveFile, which fdatasyncs the
+//                  file before it renames it (and also syncs its lock
+//                  file), so both sides pay one synced write and nothing is
+//                  added to either;
+//   walk/<n>       one walk over the widget tree (WidgetForm::Refresh); a
+//                  binding iteration walks twice.
+// Each iteration ends by delivering the events it posted, as the event
+// loop would.
+// Files go to a fresh folder under $FORMKEEPER_BENCH_DIR (default: the
+// current folder), so the figures are those of that folder's file system.
+#include <stdlib.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formkeeper/form_state.h"
+#include "formkeeper/widget_form.h"
+
+namespace formkeeper {
+namespace {
+
+// The folder of this run, removed at exit.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    const char* base = std::getenv("FORMKEEPER_BENCH_DIR");
+    std::string pattern = std::string(base != nullptr ? base : ".") + "/binding_bench.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    path_ = std::filesystem::absolute(pattern).string();
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  QString File(const std::string& name) const { return QString::fromStdString(path_ + "/" + name); }
+
+ private:
+  std::string path_;
+};
+
+const BenchFolder& Folder() {
+  static const BenchFolder folder;
+  return folder;
+}
+
+enum class Kind {
+  kEdit,
+  kCheck,
+  kCombo,
+  kSpin,
+  kList,
+  kSlider,
+  kNumber,
+  kRadio,
+  kText,
+  kTabs,
+  kDate
+};
+
+// One kept widget as hand-written code knows it: its key and its widget.
+struct Handle {
+  Kind kind;
+  QString key;
+  QWidget* widget;
+  QList<QRadioButton*> radios;  // a radio group's buttons
+};
+
+// A form of n kept widgets, twenty to a group box, most of them edit boxes
+// and check boxes, a named label before every edit box.
+struct GeneratedForm {
+  QWidget root;
+  std::vector<Handle> handles;
+
+  explicit GeneratedForm(int n) {
+    auto* root_layout = new QVBoxLayout(&root);
+    QGroupBox* box = nullptr;
+    for (int i = 0; i < n; ++i) {
+      if (i % 20 == 0) {
+        box = new QGroupBox(QStringLiteral("Group %1").arg(i / 20));
+        box->setObjectName(QStringLiteral("groupBox_%1").arg(i / 20));
+        new QVBoxLayout(box);
+        root_layout->addWidget(box);
+      }
+      const QString id = QString::number(i);
+      Handle handle{Kind::kEdit, {}, nullptr, {}};
+      switch (i % 20) {
+        case 6:
+        case 7:
+        case 8: {
+          auto* check = new QCheckBox(QStringLiteral("Option ") + id);
+          check->setChecked(i % 3 == 0);
+          handle = {Kind::kCheck, QStringLiteral("checkBox_") + id, check, {}};
+          break;
+        }
+        case 9:
+        case 10: {
+          auto* combo = new QComboBox;
+          combo->addItems({"Small", "Medium", "Large", "Huge"});
+          combo->setCurrentIndex(i % 4);
+          handle = {Kind::kCombo, QStringLiteral("comboBox_") + id, combo, {}};
+          break;
+        }
+        case 11:
+        case 12: {
+          auto* spin = new QSpinBox;
+          spin->setRange(0, 1000);
+          spin->setValue(i % 1000);
+          handle = {Kind::kSpin, QStringLiteral("spinBox_") + id, spin, {}};
+          break;
+        }
+        case 13: {
+          auto* list = new QListWidget;
+          list->addItems({"one", "two", "three", "four", "five"});
+          list->setCurrentRow(i % 5);
+          handle = {Kind::kList, QStringLiteral("listWidget_") + id, list, {}};
+          break;
+        }
+        case 14: {
+          auto* slider = new QSlider(Qt::Horizontal);
+          slider->setRange(0, 100);
+          slider->setValue(i % 100);
+          handle = {Kind::kSlider, QStringLiteral("slider_") + id, slider, {}};
+          break;
+        }
+        case 15: {
+          auto* number = new QDoubleSpinBox;
+          number->setDecimals(3);
+          number->setRange(0, 1e6);
+          number->setValue(i * 1.125);
+          handle = {Kind::kNumber, QStringLiteral("doubleSpinBox_") + id, number, {}};
+          break;
+        }
+        case 16: {
+          auto* group = new QGroupBox(QStringLiteral("Choice ") + id);
+          auto* layout = new QVBoxLayout(group);
+          QList<QRadioButton*> radios;
+          for (const char* text : {"Red", "Green", "Blue"}) {
+            radios.append(new QRadioButton(text, group));
+            layout->addWidget(radios.back());
+          }
+          radios[i % 3]->setChecked(true);
+          handle = {Kind::kRadio, QStringLiteral("radioGroup_") + id, group, radios};
+          break;
+        }
+        case 17: {
+          auto* text =
+              new QPlainTextEdit(QStringLiteral("Notes %1\nsecond line; \"quoted\"").arg(i));
+          handle = {Kind::kText, QStringLiteral("plainTextEdit_") + id, text, {}};
+          break;
+        }
+        case 18: {
+          auto* tabs = new QTabWidget;
+          tabs->addTab(new QWidget, "One");
+          tabs->addTab(new QWidget, "Two");
+          tabs->setCurrentIndex(i % 2);
+          handle = {Kind::kTabs, QStringLiteral("tabWidget_") + id, tabs, {}};
+          break;
+        }
+        case 19: {
+          auto* date = new QDateEdit(QDate(2024, 1, 1).addDays(i));
+          handle = {Kind::kDate, QStringLiteral("dateEdit_") + id, date, {}};
+          break;
+        }
+        default: {
+          auto* label = new QLabel(QStringLiteral("Field ") + id);
+          label->setObjectName(QStringLiteral("label_") + id);
+          box->layout()->addWidget(label);
+          handle = {Kind::kEdit,
+                    QStringLiteral("lineEdit_") + id,
+                    new QLineEdit(QStringLiteral("Text, number ") + id),
+                    {}};
+          break;
+        }
+      }
+      handle.widget->setObjectName(handle.key);
+      box->layout()->addWidget(handle.widget);
+      handles.push_back(handle);
+    }
+  }
+};
+
+int CheckedRadio(const QList<QRadioButton*>& radios) {
+  for (qsizetype i = 0; i < radios.size(); ++i) {
+    if (radios[i]->isChecked()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The hand-written save: one setValue per widget, then sync.
+void SaveByHand(const std::vector<Handle>& handles, const QString& path) {
+  QSettings settings(path, QSettings::IniFormat);
+  for (const Handle& h : handles) {
+    switch (h.kind) {
+      case Kind::kEdit:
+        settings.setValue(h.key, static_cast<QLineEdit*>(h.widget)->text());
+        break;
+      case Kind::kCheck:
+        settings.setValue(h.key, static_cast<QCheckBox*>(h.widget)->isChecked());
+        break;
+      case Kind::kCombo:
+        settings.setValue(h.key, static_cast<QComboBox*>(h.widget)->currentIndex());
+        break;
+      case Kind::kSpin:
+        settings.setValue(h.key, static_cast<QSpinBox*>(h.widget)->value());
+        break;
+      case Kind::kList:
+        settings.setValue(h.key, static_cast<QListWidget*>(h.widget)->currentRow());
+        break;
+      case Kind::kSlider:
+        settings.setValue(h.key, static_cast<QSlider*>(h.widget)->value());
+        break;
+      case Kind::kNumber:
+        settings.setValue(h.key, static_cast<QDoubleSpinBox*>(h.widget)->value());
+        break;
+      case Kind::kRadio:
+        settings.setValue(h.key, CheckedRadio(h.radios));
+        break;
+      case Kind::kText:
+        settings.setValue(h.key, static_cast<QPlainTextEdit*>(h.widget)->toPlainText());
+        break;
+      case Kind::kTabs:
+        settings.setValue(h.key, static_cast<QTabWidget*>(h.widget)->currentIndex());
+        break;
+      case Kind::kDate:
+        settings.setValue(h.key, static_cast<QDateEdit*>(h.widget)->date());
+        break;
+    }
+  }
+  settings.sync();
+  if (settings.status() != QSettings::NoError) {
+    std::fprintf(stderr, "QSettings could not write\n");
+    std::exit(1);
+  }
+}
+
+// The hand-written restore: a new QSettings, one value per widget.
+void RestoreByHand(const std::vector<Handle>& handles, const QString& path) {
+  QSettings settings(path, QSettings::IniFormat);
+  for (const Handle& h : handles) {
+    const QVariant value = settings.value(h.key);
+    if (!value.isValid()) continue;
+    switch (h.kind) {
+      case Kind::kEdit:
+        static_cast<QLineEdit*>(h.widget)->setText(value.toString());
+        break;
+      case Kind::kCheck:
+        static_cast<QCheckBox*>(h.widget)->setChecked(value.toBool());
+        break;
+      case Kind::kCombo:
+        static_cast<QComboBox*>(h.widget)->setCurrentIndex(value.toInt());
+        break;
+      case Kind::kSpin:
+        static_cast<QSpinBox*>(h.widget)->setValue(value.toInt());
+        break;
+      case Kind::kList:
+        static_cast<QListWidget*>(h.widget)->setCurrentRow(value.toInt());
+        break;
+      case Kind::kSlider:
+        static_cast<QSlider*>(h.widget)->setValue(value.toInt());
+        break;
+      case Kind::kNumber:
+        static_cast<QDoubleSpinBox*>(h.widget)->setValue(value.toDouble());
+        break;
+      case Kind::kRadio: {
+        const int index = value.toInt();
+        if (index >= 0 && index < h.radios.size()) h.radios[index]->setChecked(true);
+        break;
+      }
+      case Kind::kText: {
+        auto* text = static_cast<QPlainTextEdit*>(h.widget);
+        const QString plain = value.toString();
+        if (text->toPlainText() != plain) text->setPlainText(plain);
+        break;
+      }
+      case Kind::kTabs:
+        static_cast<QTabWidget*>(h.widget)->setCurrentIndex(value.toInt());
+        break;
+      case Kind::kDate:
+        static_cast<QDateEdit*>(h.widget)->setDate(value.toDate());
+        break;
+    }
+  }
+}
+
+// What the event loop of an application would do next: deliver the events
+// that setting the widgets posted (layout and update requests). Without
+// it they pile up from one iteration to the next, and each new one is
+// compared with those already queued.
+void DeliverPostedEvents() { QCoreApplication::sendPostedEvents(); }
+
+void Binding(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  GeneratedForm form(n);
+  FormState keeper(&form.root, Folder().File("binding_" + std::to_string(n) + ".txt"));
+  if (!keeper.save()) state.SkipWithError("the first save failed");
+  for (auto _ : state) {
+    if (!keeper.restore() || !keeper.save()) {
+      state.SkipWithError(keeper.errorString().toStdString().c_str());
+      break;
+    }
+    DeliverPostedEvents();
+  }
+  state.counters["widgets"] = n;
+}
+
+void QSettingsByHand(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  GeneratedForm form(n);
+  const QString path = Folder().File("qsettings_" + std::to_string(n) + ".ini");
+  SaveByHand(form.handles, path);
+  for (auto _ : state) {
+    RestoreByHand(form.handles, path);
+    SaveByHand(form.handles, path);
+    DeliverPostedEvents();
+  }
+  state.counters["widgets"] = n;
+}
+
+void Walk(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  GeneratedForm form(n);
+  WidgetForm walked(&form.root);
+  for (auto _ : state) {
+    walked.Refresh();
+    benchmark::DoNotOptimize(walked.ComponentCount());
+  }
+  state.counters["widgets"] = n;
+  state.counters["components"] = walked.ComponentCount();
+}
+
+}  // namespace
+}  // namespace formkeeper
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (const auto& [name, function] : {std::pair{"binding", &formkeeper::Binding},
+                                       std::pair{"qsettings", &formkeeper::QSettingsByHand},
+                                       std::pair{"walk", &formkeeper::Walk}}) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
