@@ -47,16 +47,18 @@ class FormState : public QObject {
   // The file in the application's configuration folder
   // (QStandardPaths::AppConfigLocation) named after the form's objectName
   // ("SettingsDialog.txt"; characters other than letters, digits, "-", "_"
-  // and "." become "_"; without a name, the class name).
+  // and "." become "_"; without a name, the class name). Empty only when
+  // memory ran out.
   static QString defaultFilePath(const QWidget* form);
 
   QString filePath() const { return file_path_; }
 
   // Applies the file's entries to the form's widgets. A missing file is no
   // error (nothing changes). Returns false only when the file exists and
-  // cannot be read (then no widget was touched) or the form is gone; bad
-  // content never fails: values that do not fit are rejected one by one and
-  // reported.
+  // cannot be read (then no widget was touched), or for a failure that is
+  // not the file's content (the form is gone, an application's kind threw,
+  // memory ran out); bad content never fails: values that do not fit are
+  // rejected one by one and reported.
   bool restore();
 
   // Writes the state of every kept widget to the file, atomically: on

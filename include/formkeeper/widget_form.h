@@ -17,7 +17,8 @@
 //   check box                  QCheckBox                        1 / 0 (2: partly, tristate only)
 //   radio group                QButtonGroup; a QGroupBox, not   button texts ; checked position
 //                              checkable, with radio buttons    (-1 none)
-//                              of its own
+//                              of its own (or with the dynamic
+//                              property formkeeperRadioGroup)
 //   page control               QTabWidget, QStackedWidget       current index
 //   group box                  a checkable QGroupBox            1 / 0
 //   spin box                   QSpinBox                         value (decimal)

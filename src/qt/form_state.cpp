@@ -65,7 +65,7 @@ FormState* FormState::keep(QWidget* form, const QString& filePath) {
   return state;
 }
 
-QString FormState::defaultFilePath(const QWidget* form) {
+QString FormState::defaultFilePath(const QWidget* form) try {
   QString name = form != nullptr ? form->objectName() : QString();
   if (name.isEmpty() && form != nullptr)
     name = QString::fromLatin1(form->metaObject()->className());
@@ -77,6 +77,8 @@ QString FormState::defaultFilePath(const QWidget* form) {
   }
   return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u'/' + name +
          QStringLiteral(".txt");
+} catch (...) {
+  return QString();
 }
 
 template <class Operation>
