@@ -304,6 +304,17 @@ TEST_F(BindingTest, KeepRestoresNowAndSavesOnceWhenTheWindowCloses) {
   EXPECT_EQ(Inode(kStateFile), inode);
 }
 
+// A kept window deleted while it is shown is saved as it goes.
+TEST_F(BindingTest, KeptWindowDeletedWhileShownIsSaved) {
+  auto* dialog = new SettingsDialog;
+  FormState::keep(dialog, kStateFile);
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  dialog->ui.nameEdit->setText("deleted");
+  delete dialog;
+  EXPECT_THAT(ReadBytes(kStateFile), HasSubstr("NAMEEDIT=deleted"));
+}
+
 // A close the application refuses still saves; the window stays, so the
 // quit that follows saves again.
 TEST_F(BindingTest, RefusedCloseSavesAndTheQuitSavesAgain) {
