@@ -24,16 +24,14 @@
 //   spin box                   QSpinBox                         value (decimal)
 //   number box                 QDoubleSpinBox                   value (shortest exact decimal, '.')
 //   slider                     QSlider, QDial                   value
-//   date and time              QDateEdit / QTimeEdit /          ISO 8601: 2024-05-17 / 13:45:10
-//                              QDateTimeEdit                    (.zzz when ms) /
-//                              2024-05-17T13:45:10
+//   date and time              QDateEdit, QTimeEdit,            ISO 8601: 2024-05-17, 13:45:10
+//                              QDateTimeEdit                    (.zzz with ms), 2024-05-17T13:45:10
 //   multi-line text            QPlainTextEdit; QTextEdit with   the text, escaped (below)
 //                              acceptRichText() false
 //   splitter                   QSplitter                        pane sizes
 //   table header               QTableView, QTreeView (keyed     column widths ; visual order
 //                              by the view's name)              (logical column at each place) ;
-//                                                               sort column (-1 none) ; sort order
-//                                                               0/1
+//                                                               sort column (-1 none) ; order 0/1
 //
 // For example: EDIT1=abc, LISTBOX1=one,two,"a b";1, GROUPBOX1=1,
 // NOTES="first\nsecond ""quoted""; end" (for the text: first, a line
@@ -134,9 +132,10 @@ class WidgetComponent final : public Component {
 
 // A widget tree as the keeper's form. It lists nothing until walked by
 // Refresh, which the keeper calls at the start of each operation, so
-// widgets added or removed in between are seen. The root must outlive its use by a keeper; a
-// destroyed root gives an empty form. Options may be set at any time and count from the next
-// operation on.
+// widgets added or removed in between are seen. A destroyed root gives an
+// empty form. Options may be set at any time and count from the next
+// operation on; the object given to an option must not be null
+// (std::invalid_argument).
 class WidgetForm : public ComponentOwner {
  public:
   explicit WidgetForm(QWidget* root);
