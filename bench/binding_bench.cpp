@@ -14,8 +14,13 @@
 //                  file before it renames it (and also syncs its lock
 //                  file), so both sides pay one synced write and nothing is
 //                  added to either;
-//   walk/<n>       one walk over the widget tree (WidgetForm::Refresh); a
-//                  binding iteration walks twice.
+//   paired/<n>     both of the above in turn in each iteration, each timed
+//                  on its own: the counters binding_us and qsettings_us and
+//                  their ratio, measured under the same load of the machine;
+//   walk/<n>       the binding's restore and save run by the keeper over a
+//                  WidgetForm whose two walks of the widget tree are timed
+//                  where they happen: the counters walks_us (both walks)
+//                  and walk_share (their part of the iteration).
 // Each iteration ends by delivering the events it posted, as the event
 // loop would.
 // Files go to a fresh folder under $FORMKEEPER_BENCH_DIR (default: the
@@ -40,6 +45,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +55,7 @@
 #include <vector>
 
 #include "formkeeper/form_state.h"
+#include "formkeeper/user_config.h"
 #include "formkeeper/widget_form.h"
 
 namespace formkeeper {
@@ -353,15 +361,82 @@ void QSettingsByHand(benchmark::State& state) {
   state.counters["widgets"] = n;
 }
 
+// Both sides in turn within each iteration, on forms of their own: each
+// side's time is summed separately and their ratio reported, so that the
+// two are measured under the same load of the machine.
+void Paired(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  GeneratedForm kept(n);
+  GeneratedForm by_hand(n);
+  FormState keeper(&kept.root, Folder().File("paired_" + std::to_string(n) + ".txt"));
+  const QString path = Folder().File("paired_" + std::to_string(n) + ".ini");
+  if (!keeper.save()) state.SkipWithError("the first save failed");
+  SaveByHand(by_hand.handles, path);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration binding{};
+  Clock::duration qsettings{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    if (!keeper.restore() || !keeper.save()) {
+      state.SkipWithError(keeper.errorString().toStdString().c_str());
+      break;
+    }
+    DeliverPostedEvents();
+    const Clock::time_point middle = Clock::now();
+    RestoreByHand(by_hand.handles, path);
+    SaveByHand(by_hand.handles, path);
+    DeliverPostedEvents();
+    qsettings += Clock::now() - middle;
+    binding += middle - start;
+  }
+  const auto micros = [&state](Clock::duration total) {
+    return std::chrono::duration<double, std::micro>(total).count() /
+           static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  };
+  state.counters["binding_us"] = micros(binding);
+  state.counters["qsettings_us"] = micros(qsettings);
+  state.counters["ratio"] = micros(qsettings) / std::max(micros(binding), 1e-9);
+}
+
+// A WidgetForm that times its walks.
+class TimedWalkForm : public WidgetForm {
+ public:
+  using WidgetForm::WidgetForm;
+  void Refresh() override {
+    const auto start = std::chrono::steady_clock::now();
+    WidgetForm::Refresh();
+    walking += std::chrono::steady_clock::now() - start;
+  }
+  std::chrono::steady_clock::duration walking{};
+};
+
+// The binding's restore and save as FormState runs them (the keeper over
+// the form with the widget kinds and a report), with the walks timed where
+// they happen, amid the rest of the work: the counter walk_share is their
+// part of the time.
 void Walk(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   GeneratedForm form(n);
-  WidgetForm walked(&form.root);
+  TimedWalkForm walked(&form.root);
+  KeeperReport report;
+  TUserConfig keeper(walked, WidgetKinds());
+  keeper.SetReport(&report);
+  const std::string path = Folder().File("walk_" + std::to_string(n) + ".txt").toStdString();
+  keeper.SaveToFile2(path);
+  walked.walking = {};
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    walked.Refresh();
-    benchmark::DoNotOptimize(walked.ComponentCount());
+    keeper.LoadFromFile2(path);
+    keeper.SaveToFile2(path);
+    DeliverPostedEvents();
   }
-  state.counters["widgets"] = n;
+  const auto total = std::chrono::steady_clock::now() - start;
+  const double iterations =
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["walks_us"] =
+      std::chrono::duration<double, std::micro>(walked.walking).count() / iterations;
+  state.counters["walk_share"] = std::chrono::duration<double>(walked.walking).count() /
+                                 std::max(std::chrono::duration<double>(total).count(), 1e-9);
   state.counters["components"] = walked.ComponentCount();
 }
 
@@ -373,9 +448,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  for (const auto& [name, function] : {std::pair{"binding", &formkeeper::Binding},
-                                       std::pair{"qsettings", &formkeeper::QSettingsByHand},
-                                       std::pair{"walk", &formkeeper::Walk}}) {
+  for (const auto& [name, function] :
+       {std::pair{"binding", &formkeeper::Binding},
+        std::pair{"qsettings", &formkeeper::QSettingsByHand},
+        std::pair{"paired", &formkeeper::Paired}, std::pair{"walk", &formkeeper::Walk}}) {
     benchmark::RegisterBenchmark(name, function)
         ->Arg(100)
         ->Arg(1000)

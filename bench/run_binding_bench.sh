@@ -1,16 +1,21 @@
 #!/bin/sh
-# Builds the release preset's binding_bench, runs it with repetitions and
-# prints, from the medians of real (wall-clock) time, the ratios the
-# binding's speed targets are stated in:
+# Builds the release preset's binding_bench, runs it and prints the ratios
+# the binding's speed targets are stated in:
 #   QSettings by hand / binding at 1,000 widgets   target >= 3
 #   QSettings by hand / binding at 100 widgets     target >= 1
 # and the share of a binding iteration spent walking the widget tree (two
-# walks: the restore's and the save's). Both sides write their file with
-# one synced write, so the figures depend on the file system: the run
-# reports the file system it used. FORMKEEPER_BENCH_DIR picks the folder
-# (default: the build folder); /dev/shm shows the cost without the disk.
-# Environment: REPETITIONS (default 9), BUILD_DIR (an already configured
-# build folder instead of the release preset's), JOBS (default 2).
+# walks: the restore's and the save's, timed where they happen).
+# The benchmarks run in ROUNDS rounds (default 5); in each round every
+# benchmark runs in a process of its own (so that what one leaves in the
+# heap does not slow down the next), REPETITIONS times (default 3). A ratio
+# is taken within each round, so the two sides it compares ran close
+# together in time, and the median over the rounds is printed, of real time
+# and, less disturbed by other work on the machine, of CPU time.
+# Both sides write their file with one synced write, so the figures depend
+# on the file system; the run reports the one it used. FORMKEEPER_BENCH_DIR
+# picks the folder (default: the build folder); /dev/shm shows the cost
+# without the disk. BUILD_DIR: an already configured build folder instead of
+# the release preset's; JOBS: build jobs (default 2).
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cd "$source_dir"
@@ -22,40 +27,83 @@ else
   cmake --build --preset release --target binding_bench -j "${JOBS:-2}"
   build_dir=$source_dir/build/release
 fi
+bench=$build_dir/bench/binding_bench
 bench_dir=${FORMKEEPER_BENCH_DIR:-$build_dir}
-json=$build_dir/binding_bench.json
+out=$build_dir/binding_bench_runs
+rm -rf "$out"
+mkdir -p "$out"
 
 echo "== file system of $bench_dir"
 df -T "$bench_dir" | tail -n 1
 
-FORMKEEPER_BENCH_DIR=$bench_dir "$build_dir/bench/binding_bench" \
-  --benchmark_repetitions="${REPETITIONS:-9}" \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_out="$json" --benchmark_out_format=json | grep -E 'median|^-|Benchmark' || true
+round=0
+while [ "$round" -lt "${ROUNDS:-5}" ]; do
+  round=$((round + 1))
+  for name in $("$bench" --benchmark_list_tests 2>/dev/null); do
+    FORMKEEPER_BENCH_DIR=$bench_dir "$bench" \
+      --benchmark_filter="^${name}\$" \
+      --benchmark_repetitions="${REPETITIONS:-3}" \
+      --benchmark_report_aggregates_only=true \
+      --benchmark_out="$out/$round.$(echo "$name" | tr '/' '_').json" \
+      --benchmark_out_format=json >/dev/null 2>&1
+  done
+done
 
-/usr/bin/python3 - "$json" <<'PY'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-median = {}
-for r in runs:
-    if r.get("aggregate_name") == "median":
-        median[r["run_name"].split("/real_time")[0]] = r["real_time"]  # microseconds
+/usr/bin/python3 - "$out" <<'PY'
+import glob, json, os, statistics, sys
+rounds = {}
+paired = {}
+walks = {}
+for path in glob.glob(os.path.join(sys.argv[1], "*.json")):
+    number = os.path.basename(path).split(".")[0]
+    for r in json.load(open(path))["benchmarks"]:
+        if r.get("aggregate_name") == "median":
+            name = r["run_name"].split("/real_time")[0]
+            if name.startswith("walk/"):
+                walks.setdefault(name, []).append((r["walks_us"], r["walk_share"]))
+            if name.startswith("paired/"):
+                paired.setdefault(name, []).append((r["binding_us"], r["qsettings_us"], r["ratio"]))
+            else:
+                rounds.setdefault(number, {})[name] = (r["real_time"], r["cpu_time"])
+
+def median_of(name, which):
+    return statistics.median(times[name][which] for times in rounds.values() if name in times)
+
+names = sorted({name for times in rounds.values() for name in times})
+print(f"\n== medians over {len(rounds)} rounds (microseconds)")
+print(f"{'benchmark':18s} {'real':>9s} {'cpu':>9s}")
+for name in names:
+    print(f"{name:18s} {median_of(name, 0):9.0f} {median_of(name, 1):9.0f}")
 
 def ratio(label, a, b, target):
-    if a not in median or b not in median:
+    per_round = [(t[a][0] / t[b][0], t[a][1] / t[b][1]) for t in rounds.values() if a in t and b in t]
+    if not per_round:
         print(f"{label}: missing {a} or {b}")
         return
-    value = median[a] / median[b]
-    verdict = "met" if value >= target else "MISSED"
-    print(f"{label:44s} {value:6.2f}   target >= {target:<3} {verdict}"
-          f"   ({median[a]:.0f} us / {median[b]:.0f} us)")
+    real = statistics.median(r[0] for r in per_round)
+    cpu = statistics.median(r[1] for r in per_round)
+    verdict = "met" if real >= target else "MISSED"
+    print(f"{label:44s} real {real:5.2f}  cpu {cpu:5.2f}   target >= {target}: {verdict}")
 
-print("\n== ratios (medians of real time)")
+print("\n== ratios, each side in a process of its own (median over the rounds of each round's ratio)")
 ratio("QSettings by hand / binding, 1,000 widgets", "qsettings/1000", "binding/1000", 3)
 ratio("QSettings by hand / binding, 100 widgets", "qsettings/100", "binding/100", 1)
-print("\n== the walk's share of a binding iteration (two walks)")
+print("\n== ratios, both sides in turn in each iteration (paired/<n>; medians over the rounds)")
+for n, target in (("1000", 3), ("100", 1)):
+    runs = paired.get(f"paired/{n}", [])
+    if not runs:
+        continue
+    binding = statistics.median(r[0] for r in runs)
+    qsettings = statistics.median(r[1] for r in runs)
+    value = statistics.median(r[2] for r in runs)
+    verdict = "met" if value >= target else "MISSED"
+    print(f"{n:>5} widgets: binding {binding:7.0f} us, QSettings {qsettings:7.0f} us, ratio {value:5.2f}"
+          f"   target >= {target}: {verdict}")
+print("\n== the walk's share of a binding iteration (its two walks timed in place; medians)")
 for n in ("100", "1000"):
-    if f"walk/{n}" in median and f"binding/{n}" in median:
-        share = 2 * median[f"walk/{n}"] / median[f"binding/{n}"]
-        print(f"{n:>5} widgets: {100 * share:5.1f} %   (walk {median[f'walk/{n}']:.0f} us)")
+    runs = walks.get(f"walk/{n}", [])
+    if runs:
+        share = statistics.median(r[1] for r in runs)
+        micros = statistics.median(r[0] for r in runs)
+        print(f"{n:>5} widgets: {100 * share:5.1f} %   (both walks {micros:.0f} us)")
 PY

@@ -62,18 +62,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "formkeeper/control_kinds.h"
 #include "formkeeper/user_config.h"
 
+class QGroupBox;
 class QLineEdit;
 class QLoggingCategory;
 
@@ -187,12 +186,16 @@ class WidgetForm : public ComponentOwner {
   struct ClassInfo {
     bool enter = true;  // walk its children
     Decide decide = Decide::kByClass;
+    bool radio = false;  // a QRadioButton
   };
 
   Options& OptionsOf(const QObject* object);
   const ClassInfo& InfoOf(const QMetaObject* meta);
   const ClassInfo& FindInfo(const QMetaObject* meta);
   const void* KeyOf(QObject* object, const ClassInfo& info, bool root);
+  // False when box is surely no radio group (a quick test before the exact
+  // one).
+  bool MayBeRadioGroup(const QGroupBox& box);
   void Visit(QObject* object, bool root);
 
   QPointer<QWidget> root_;
@@ -207,10 +210,14 @@ class WidgetForm : public ComponentOwner {
     const QMetaObject* meta = nullptr;
     const ClassInfo* info = nullptr;
   };
-  RecentClass recent_classes_[32];
+  RecentClass recent_classes_[64];  // by the top 6 bits of a hash
   std::vector<const QMetaObject*> per_object_classes_;
   // One key per class and state of the classes whose kind follows both.
-  std::map<std::pair<const QMetaObject*, int>, char> state_keys_;
+  struct StateKey {
+    const QMetaObject* meta;
+    int state;
+  };
+  std::vector<std::unique_ptr<StateKey>> state_keys_;  // their addresses are the keys
 };
 
 // The built-in widget kinds in the order of their tests: window geometry,

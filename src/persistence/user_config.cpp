@@ -64,10 +64,11 @@ void ResetReport(KeeperReport* report, int count) {
   report->unknown_entries.clear();
 }
 
-void Report(KeeperReport* report, const Component& component, const KindAdapter& kind,
-            KindResult result) {
+// name is the component's, taken once per operation (a copy each time it is
+// asked for).
+void Report(KeeperReport* report, std::string&& name, const KindAdapter& kind, KindResult result) {
   if (report == nullptr) return;
-  report->controls.push_back(ControlReport{component.Name(), std::string(kind.KindName()),
+  report->controls.push_back(ControlReport{std::move(name), std::string(kind.KindName()),
                                            result.outcome, std::move(result.reason)});
 }
 
@@ -99,25 +100,27 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
       const Component* component = F_Owner->Components(i);
       const KindAdapter* kind = kinds.Find(*component);
       if (kind == nullptr) continue;
+      std::string name = component->Name();
       fields.Clear();
       KindResult result = kind->Capture(*component, fields);
       if (result.outcome == ControlOutcome::kSkipped) {
-        Report(report_, *component, *kind, std::move(result));
+        Report(report_, std::move(name), *kind, std::move(result));
         continue;
       }
       const std::string joined = fields.Join();
       if (BreaksLine(joined)) {
-        Report(report_, *component, *kind,
+        Report(report_, std::move(name), *kind,
                KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
         continue;
       }
-      Report(report_, *component, *kind, std::move(result));
-      if (joined.empty()) continue;
-      if (replace) {
-        entries.SetValue(UpperCaseName(component->Name()), joined);
-      } else {
-        entries.AppendEntry(UpperCaseName(component->Name()), joined);
+      if (!joined.empty()) {
+        if (replace) {
+          entries.SetValue(UpperCaseName(name), joined);
+        } else {
+          entries.AppendEntry(UpperCaseName(name), joined);
+        }
       }
+      Report(report_, std::move(name), *kind, std::move(result));
     }
   };
   entries.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 32);
@@ -150,7 +153,8 @@ void TUserConfig::LoadFromFile2(const std::string& fn) {
     const KindAdapter* kind = kinds.Find(*component);
     if (kind == nullptr) continue;
     // The look-up ignores case, so the name needs no upper-casing here.
-    const int line = entries.IndexOf(component->Name());
+    std::string name = component->Name();
+    const int line = entries.IndexOf(name);
     if (line >= 0) {
       fields.Split(entries.ValueAt(line));
       if (report_ != nullptr) used[static_cast<size_t>(line)] = true;
@@ -159,10 +163,11 @@ void TUserConfig::LoadFromFile2(const std::string& fn) {
     }
     // No entry, or an empty one, gives no fields: the control keeps its state.
     if (fields.Count() == 0) {
-      Report(report_, *component, *kind, {ControlOutcome::kNoEntry, {}});
+      Report(report_, std::move(name), *kind, {ControlOutcome::kNoEntry, {}});
       continue;
     }
-    Report(report_, *component, *kind, kind->Apply(*component, fields));
+    KindResult result = kind->Apply(*component, fields);
+    Report(report_, std::move(name), *kind, std::move(result));
   }
   if (report_ == nullptr) return;
   for (int line = 0; line < entries.Count(); ++line) {

@@ -27,7 +27,7 @@ class EditKind final : public WidgetKind<QLineEdit> {
   KindResult CaptureWidget(const QLineEdit& edit, const WidgetComponent& component,
                            FieldList& fields) const override {
     if (IsSecret(edit, component)) return KindResult::Skipped(kSecretReason);
-    fields.Append(edit.text().toStdString());
+    fields.Append(ToUtf8(edit.text()));
     return KindResult::Written();
   }
 
@@ -35,7 +35,8 @@ class EditKind final : public WidgetKind<QLineEdit> {
                          const FieldList& fields) const override {
     if (IsSecret(edit, component)) return KindResult::Skipped(kSecretReason);
     const std::optional<std::string_view> field = TrimmedField(fields, 0);
-    if (!field) return KindResult::Restored();
+    // The text it has already: nothing to check, nothing to change.
+    if (!field || SameText(edit.text(), *field)) return KindResult::Restored();
     QString text = ToQString(*field);
     if (text.size() > edit.maxLength()) {
       return KindResult::Rejected("the text has " + std::to_string(text.size()) +
@@ -48,8 +49,7 @@ class EditKind final : public WidgetKind<QLineEdit> {
         return KindResult::Rejected("the box's validator refuses the text " + Quoted(*field));
       }
     }
-    // The same text again would only reset the cursor and the undo history.
-    if (text != edit.text()) edit.setText(text);
+    edit.setText(text);
     return KindResult::Restored();
   }
 
@@ -77,7 +77,7 @@ class ListKind : public WidgetKind<W> {
     static thread_local std::vector<std::string> texts;
     texts.clear();
     const int count = list.Count();
-    for (int i = 0; i < count; ++i) texts.push_back(list.ItemText(i).toStdString());
+    for (int i = 0; i < count; ++i) texts.push_back(ToUtf8(list.ItemText(i)));
     fields.Append(JoinFields(texts, ','));
     fields.Append(std::to_string(list.ItemIndex()));
     return KindResult::Written();
@@ -142,11 +142,10 @@ class ListKind : public WidgetKind<W> {
                                   std::to_string(saved.size()) + " saved " + list.Unit());
     }
     const std::string& item = saved[static_cast<size_t>(*index)];
-    const QString text = ToQString(item);
     const int count = list.Count();
-    int found = *index < count && list.ItemText(*index) == text ? *index : -1;
+    int found = *index < count && SameText(list.ItemText(*index), item) ? *index : -1;
     for (int i = 0; i < count && found < 0; ++i) {
-      if (list.ItemText(i) == text) found = i;
+      if (SameText(list.ItemText(i), item)) found = i;
     }
     if (found < 0) return KindResult::Rejected("item " + Quoted(item) + " is no longer there");
     list.Select(found);

@@ -39,6 +39,14 @@ inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// text in UTF-8: copied directly when it is ASCII, as most texts of a form
+// are, else by Qt's conversion.
+std::string ToUtf8(QStringView text);
+
+// Whether text and the UTF-8 text utf8 are the same, without converting
+// either.
+bool SameText(QStringView text, std::string_view utf8);
+
 QStringList ToQStringList(const std::vector<std::string>& items);
 
 // The trimmed field at position p, or nothing when the entry has no such

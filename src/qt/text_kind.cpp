@@ -24,7 +24,7 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
 
   KindResult CaptureWidget(const QWidget& widget, const WidgetComponent& /*component*/,
                            FieldList& fields) const override {
-    fields.Append(EscapeMultiLine(Text(widget).toStdString()));
+    fields.Append(EscapeMultiLine(ToUtf8(Text(widget))));
     return KindResult::Written();
   }
 
@@ -32,9 +32,10 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
                          const FieldList& fields) const override {
     // Untrimmed: the escape already protects the ends.
     if (fields.Count() == 0) return KindResult::Restored();
-    const QString text = ToQString(UnescapeMultiLine(fields[0]));
+    const std::string utf8 = UnescapeMultiLine(fields[0]);
     // Setting the same text would only reset the cursor and the undo history.
-    if (text == Text(widget)) return KindResult::Restored();
+    if (SameText(Text(widget), utf8)) return KindResult::Restored();
+    const QString text = ToQString(utf8);
     if (auto* plain = qobject_cast<QPlainTextEdit*>(&widget)) {
       plain->setPlainText(text);
     } else {

@@ -17,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTextEdit>
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <stdexcept>
 
 #include "item_lists.h"
+#include "kinds.h"
 
 namespace formkeeper {
 
@@ -93,7 +95,7 @@ const char* OutcomeText(ControlOutcome outcome) {
 
 std::string WidgetComponent::Name() const {
   if (!name_ready_) {
-    name_ = object_name_.toStdString();
+    name_ = qt::ToUtf8(object_name_);
     name_ready_ = true;
   }
   return name_;
@@ -159,21 +161,35 @@ const void* WidgetForm::KeyOf(QObject* object, const ClassInfo& info, bool root)
       return nullptr;
     case Decide::kGroupBox: {
       const auto* box = static_cast<const QGroupBox*>(object);
-      state = box->isCheckable() ? 1 : qt::IsRadioGroupBox(*box) ? 2 : 0;
+      state = box->isCheckable() ? 1 : MayBeRadioGroup(*box) && qt::IsRadioGroupBox(*box) ? 2 : 0;
       break;
     }
     case Decide::kTextEdit:
       state = static_cast<const QTextEdit*>(object)->acceptRichText() ? 1 : 0;
       break;
   }
-  return &state_keys_[{object->metaObject(), state}];
+  // A handful of classes and states: a short search finds the key.
+  const QMetaObject* meta = object->metaObject();
+  for (const std::unique_ptr<StateKey>& key : state_keys_) {
+    if (key->meta == meta && key->state == state) return key.get();
+  }
+  return state_keys_.emplace_back(std::make_unique<StateKey>(StateKey{meta, state})).get();
+}
+
+bool WidgetForm::MayBeRadioGroup(const QGroupBox& box) {
+  // A box full of other widgets is common: their classes, known from the
+  // walk, rule them out without a class test each.
+  for (const QObject* child : box.children()) {
+    if (child->isWidgetType() && InfoOf(child->metaObject()).radio) return true;
+  }
+  return !box.dynamicPropertyNames().isEmpty();
 }
 
 const WidgetForm::ClassInfo& WidgetForm::InfoOf(const QMetaObject* meta) {
   // A form has a few dozen classes: a small direct-mapped table answers
   // nearly every look-up before the map is asked.
   RecentClass& recent =
-      recent_classes_[(reinterpret_cast<uintptr_t>(meta) >> 4) % std::size(recent_classes_)];
+      recent_classes_[(uint64_t{reinterpret_cast<uintptr_t>(meta)} * 0x9E3779B97F4A7C15u) >> 58];
   if (recent.meta == meta) return *recent.info;
   const ClassInfo& info = FindInfo(meta);
   recent = {meta, &info};
@@ -185,6 +201,7 @@ const WidgetForm::ClassInfo& WidgetForm::FindInfo(const QMetaObject* meta) {
   if (found != classes_.end()) return found->second;
   ClassInfo info;
   info.enter = !InheritsAny(meta, kClosedClasses);
+  info.radio = meta->inherits(&QRadioButton::staticMetaObject);
   if (InheritsAny(meta, per_object_classes_)) {
     info.decide = Decide::kPerObject;
   } else if (meta->inherits(&QGroupBox::staticMetaObject)) {
@@ -227,19 +244,20 @@ const QLoggingCategory& LoggingCategory() { return kLog(); }
 void LogReport(const KeeperReport& report, std::string_view operation, const QString& file_path) {
   const QString what =
       QString::fromUtf8(operation.data(), static_cast<qsizetype>(operation.size()));
+  const bool details = kLog().isDebugEnabled();
   int rejected = 0;
   for (const ControlReport& control : report.controls) {
     if (control.outcome == ControlOutcome::kRejected) {
       ++rejected;
       qCInfo(kLog, "%s %s: %s (%s) rejected: %s", qUtf8Printable(what), qUtf8Printable(file_path),
              control.name.c_str(), control.kind.c_str(), control.reason.c_str());
-    } else if (kLog().isDebugEnabled()) {
+    } else if (details) {
       qCDebug(kLog, "%s %s: %s (%s) %s%s%s", qUtf8Printable(what), qUtf8Printable(file_path),
               control.name.c_str(), control.kind.c_str(), OutcomeText(control.outcome),
               control.reason.empty() ? "" : ": ", control.reason.c_str());
     }
   }
-  if (kLog().isDebugEnabled()) {
+  if (details) {
     for (const std::string& entry : report.unknown_entries) {
       qCDebug(kLog, "%s %s: entry %s names no control", qUtf8Printable(what),
               qUtf8Printable(file_path), entry.c_str());

@@ -1,5 +1,8 @@
 // The one table of the built-in widget kinds, in the order of their tests,
 // and the helpers the kinds share.
+#include <QAnyStringView>
+#include <QUtf8StringView>
+
 #include "formkeeper/fields.h"
 #include "kinds.h"
 
@@ -35,6 +38,21 @@ QStringList ToQStringList(const std::vector<std::string>& items) {
   list.reserve(static_cast<qsizetype>(items.size()));
   for (const std::string& item : items) list.append(ToQString(item));
   return list;
+}
+
+std::string ToUtf8(QStringView text) {
+  std::string utf8(static_cast<size_t>(text.size()), '\0');
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0x80) return text.toUtf8().toStdString();
+    utf8[static_cast<size_t>(i)] = static_cast<char>(c);
+  }
+  return utf8;
+}
+
+bool SameText(QStringView text, std::string_view utf8) {
+  return QAnyStringView::equal(text,
+                               QUtf8StringView(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 std::optional<std::string_view> TrimmedField(const FieldList& fields, int p) {
