@@ -249,8 +249,8 @@ TEST(StateFileCodecTest, ValueChangesOfEveryLengthWriteExactlyTheLines) {
         if (loaded) {
           list.LoadFromBytes(a_last ? "B=1\n" + first + "\n" : first + "\nB=1\n", "UTF-8");
         } else {
-          for (const std::string& line : a_last ? std::vector{"B=1"s, first}
-                                                : std::vector{first, "B=1"s}) {
+          for (const std::string& line :
+               a_last ? std::vector{"B=1"s, first} : std::vector{first, "B=1"s}) {
             list.Append(line);
           }
         }

@@ -15,9 +15,9 @@ std::string Message(const char* what, const std::string& full_path,
 }  // namespace
 
 std::string TrimSystemMessage(std::string message) {
-  while (!message.empty() && (message.back() == ' ' || message.back() == '\t' ||
-                              message.back() == '\r' || message.back() == '\n' ||
-                              message.back() == '.')) {
+  while (!message.empty() &&
+         (message.back() == ' ' || message.back() == '\t' || message.back() == '\r' ||
+          message.back() == '\n' || message.back() == '.')) {
     message.pop_back();
   }
   return message;

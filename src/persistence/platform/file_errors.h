@@ -14,8 +14,7 @@ std::string TrimSystemMessage(std::string message);
 
 // Throw FileOpenError, FileCreateError and FileWriteError with their texts.
 [[noreturn]] void ThrowOpenError(const std::string& full_path, const std::string& system_message);
-[[noreturn]] void ThrowCreateError(const std::string& full_path,
-                                   const std::string& system_message);
+[[noreturn]] void ThrowCreateError(const std::string& full_path, const std::string& system_message);
 [[noreturn]] void ThrowWriteError(const std::string& full_path, const std::string& system_message);
 
 }  // namespace formkeeper::platform
