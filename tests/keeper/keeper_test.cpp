@@ -19,10 +19,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "memory_form.h"
 #include "formkeeper/entry_list.h"
-#include "untouched_state.h"
 #include "formkeeper/user_config.h"
+#include "memory_form.h"
+#include "test_support.h"
 
 namespace formkeeper {
 namespace {
@@ -45,52 +45,25 @@ constexpr char kFileName[] = "WXYZ.TXT";
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
 // The main window closed untouched, in creation order.
-const std::vector<std::string>& kUntouchedLines = testing::UntouchedStateLines();
+const std::vector<std::string>& kUntouchedLines = test::UntouchedStateLines();
 
-// The bytes of a state file holding lines, as the keeper writes them under
-// a UTF-8 default code page: the mark, then every line ending in CR LF.
-std::string FileBytes(const std::vector<std::string>& lines) {
-  std::string bytes = kBom;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  ASSERT_TRUE(out) << "cannot write " << path;
-}
+using test::ReadBytes;
+using test::StateFileBytes;
+using test::WriteBytes;
 
 // Every test runs in its own empty folder and uses the relative file name,
 // as the program does.
-class KeeperTest : public ::testing::Test {
+class KeeperTest : public test::InTempFolder {
  protected:
   void SetUp() override {
+    InTempFolder::SetUp();
     ASSERT_EQ(DefaultCodePage(), "UTF-8") << "these tests expect the C or a UTF-8 locale";
-    old_cwd_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "keeper_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::current_path(pattern);
-    dir_ = fs::current_path();  // as the keeper will see it, links resolved
-  }
-
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
+    dir_ = Folder();
   }
 
   void Save(MemoryForm& form) { TUserConfig(form).SaveToFile2(kFileName); }
   void Load(MemoryForm& form) { TUserConfig(form).LoadFromFile2(kFileName); }
 
-  fs::path old_cwd_;
   fs::path dir_;
   std::unique_ptr<MemoryForm> form_ = BuildMainWindow();
 };
@@ -100,7 +73,7 @@ class KeeperTest : public ::testing::Test {
 
 TEST_F(KeeperTest, UntouchedMainWindowWritesItsNineteenEntries) {
   Save(*form_);
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes(kUntouchedLines));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes(kUntouchedLines));
 }
 
 TEST_F(KeeperTest, SavingTwiceAndSavingWhatWasLoadedGiveTheSameBytes) {
@@ -126,7 +99,7 @@ TEST_F(KeeperTest, FormWithoutKeptControlsDeletesTheFileAndWritesNothing) {
   form.Add<MemoryOther>("Label1", "TLabel");
   form.Add<MemoryOther>("Panel1", "TPanel");
   form.Add<MemoryOther>("Button1", "TButton");
-  WriteBytes(kFileName, FileBytes(kUntouchedLines));
+  WriteBytes(kFileName, StateFileBytes(kUntouchedLines));
 
   Save(form);
   EXPECT_FALSE(fs::exists(kFileName));
@@ -143,7 +116,7 @@ TEST_F(KeeperTest, NamesAreWrittenWithAsciiLettersUpperCased) {
   form.Add<MemoryEdit>("Größe_2", "y");
   form.Add<MemoryCheckBox>("EDIT1", true);
   Save(form);
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes({"EDIT1=1", "GRößE_2=y"}));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"EDIT1=1", "GRößE_2=y"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -171,7 +144,7 @@ TEST_P(KeeperEditTest, WritesTheEntryAndReadsItBack) {
   for (auto& line : expected) {
     if (line.compare(0, name.size() + 1, name + "=") == 0) line = c.entry;
   }
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes(expected));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes(expected));
 
   auto fresh = BuildMainWindow();
   Load(*fresh);
@@ -541,7 +514,7 @@ TEST_P(KeeperKindTest, TheFirstMatchingKindIsKept) {
   MemoryForm form;
   form.Adopt(c.make());
   Save(form);
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes({c.saved}));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({c.saved}));
 
   WriteBytes(kFileName, std::string(c.loaded) + "\r\n");
   Load(form);
@@ -607,25 +580,11 @@ INSTANTIATE_TEST_SUITE_P(
 // not touched and the previous file stays as it was. Root ignores permission
 // bits, so these run with the file-system identity of "nobody".
 
-class AsNobody {
- public:
-  AsNobody() {
-    setfsgid(65534);
-    setfsuid(65534);
-  }
-  ~AsNobody() {
-    setfsuid(0);
-    setfsgid(0);
-  }
-  AsNobody(const AsNobody&) = delete;
-  AsNobody& operator=(const AsNobody&) = delete;
-};
-
 class KeeperFileErrorTest : public KeeperTest {
  protected:
   void SetUp() override {
     KeeperTest::SetUp();
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to take another file-system identity";
+    if (!test::CanActAsNobody()) GTEST_SKIP() << "needs root to take another file-system identity";
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
   }
@@ -636,7 +595,7 @@ TEST_F(KeeperFileErrorTest, UnreadableFileStopsLoadingBeforeAnyControlChanges) {
   fs::permissions(kFileName, fs::perms::none);
   const std::string before = Snapshot(*form_);
   try {
-    AsNobody nobody;
+    test::Unprivileged nobody;
     Load(*form_);
     FAIL() << "loading an unreadable file did not throw";
   } catch (const FileOpenError& e) {
@@ -647,7 +606,7 @@ TEST_F(KeeperFileErrorTest, UnreadableFileStopsLoadingBeforeAnyControlChanges) {
 }
 
 TEST_F(KeeperFileErrorTest, UnwritableFolderStopsSavingAndKeepsThePreviousFile) {
-  const std::string previous = FileBytes({"EDIT1=previous"});
+  const std::string previous = StateFileBytes({"EDIT1=previous"});
   WriteBytes(kFileName, previous);
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read |
@@ -655,7 +614,7 @@ TEST_F(KeeperFileErrorTest, UnwritableFolderStopsSavingAndKeepsThePreviousFile) 
   form_->Get<MemoryEdit>("Edit1").SetText("new");
   const std::string before = Snapshot(*form_);
   try {
-    AsNobody nobody;
+    test::Unprivileged nobody;
     Save(*form_);
     FAIL() << "saving into a read-only folder did not throw";
   } catch (const FileCreateError& e) {

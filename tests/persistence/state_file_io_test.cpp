@@ -24,6 +24,7 @@
 
 #include "formkeeper/entry_list.h"
 #include "platform/platform.h"
+#include "test_support.h"
 
 namespace formkeeper {
 namespace {
@@ -32,18 +33,6 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 const std::string kBom = "\xEF\xBB\xBF";
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  ASSERT_TRUE(out) << path;
-}
 
 EntryList ListOf(const Lines& lines) {
   EntryList list;
@@ -67,30 +56,12 @@ std::string MessageOf(Fn fn) {
 // A fresh folder per test, removed afterwards whatever its modes.
 class StateFileIoTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/state_file_io.XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr) << std::strerror(errno);
-    dir_ = templ;
-    path_ = dir_ + "/WXYZ.TXT";
-  }
-  void TearDown() override {
-    chmod(dir_.c_str(), 0700);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // The names in the folder, so a leftover temporary file shows.
-  std::vector<std::string> FolderEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> FolderEntries() const { return folder_.Entries(); }
 
-  std::string dir_;
-  std::string path_;
+  test::TempFolder folder_{"state_file_io"};
+  const std::string dir_ = folder_.Path().string();
+  const std::string path_ = folder_.File("WXYZ.TXT");
 };
 
 // ---------------------------------------------------------------------------
@@ -113,7 +84,7 @@ TEST_F(StateFileIoTest, ExpandFileNameResolvesAgainstCurrentFolder) {
 }
 
 TEST_F(StateFileIoTest, FileExistsOnlyForRegularFiles) {
-  WriteBytes(path_, "A=1\r\n");
+  test::WriteBytes(path_, "A=1\r\n");
   ASSERT_EQ(symlink(path_.c_str(), (dir_ + "/link").c_str()), 0);
   ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0700), 0);
   EXPECT_TRUE(platform::FileExists(path_));
@@ -134,22 +105,22 @@ TEST_F(StateFileIoTest, FileExistsOnlyForRegularFiles) {
 TEST_F(StateFileIoTest, SaveWritesCrLfAfterEveryLineAndMarkOnlyForUtf8) {
   const EntryList list = ListOf({"A=1", "B=\xC3\xA9", "C="});
   list.SaveToFile(path_, "UTF-8");
-  EXPECT_EQ(ReadBytes(path_), kBom + "A=1\r\nB=\xC3\xA9\r\nC=\r\n");
+  EXPECT_EQ(test::ReadBytes(path_), kBom + "A=1\r\nB=\xC3\xA9\r\nC=\r\n");
   list.SaveToFile(path_, "ISO-8859-1");
-  EXPECT_EQ(ReadBytes(path_), "A=1\r\nB=\xE9\r\nC=\r\n");
+  EXPECT_EQ(test::ReadBytes(path_), "A=1\r\nB=\xE9\r\nC=\r\n");
 
   // The tests run under the C locale, whose default code page is UTF-8.
   list.SaveToFile(path_);
-  EXPECT_EQ(ReadBytes(path_), kBom + "A=1\r\nB=\xC3\xA9\r\nC=\r\n");
+  EXPECT_EQ(test::ReadBytes(path_), kBom + "A=1\r\nB=\xC3\xA9\r\nC=\r\n");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
 }
 
 TEST_F(StateFileIoTest, SaveTwiceIsByteIdenticalAndLoadsBack) {
   const EntryList list = ListOf({"EDIT1=\"Hello, world\"", "LISTBOX1=;-1", "EDIT2=a=b"});
   list.SaveToFile(path_);
-  const std::string first = ReadBytes(path_);
+  const std::string first = test::ReadBytes(path_);
   list.SaveToFile(path_);
-  EXPECT_EQ(ReadBytes(path_), first);
+  EXPECT_EQ(test::ReadBytes(path_), first);
 
   EntryList back = ListOf({"STALE=1"});
   back.LoadFromFile(path_);
@@ -160,14 +131,14 @@ TEST_F(StateFileIoTest, SaveTwiceIsByteIdenticalAndLoadsBack) {
 // A file another tool wrote in UTF-16 reads correctly; the next save
 // rewrites it in the default code page.
 TEST_F(StateFileIoTest, ForeignUtf16FileIsRewrittenInDefaultCodePage) {
-  WriteBytes(path_, std::string("\xFF\xFE"
-                                "A\0=\0\xE9\0\n\0",
-                                10));
+  test::WriteBytes(path_, std::string("\xFF\xFE"
+                                      "A\0=\0\xE9\0\n\0",
+                                      10));
   EntryList list;
   list.LoadFromFile(path_);
   EXPECT_EQ(list.Lines(), Lines{"A=\xC3\xA9"});
   list.SaveToFile(path_);
-  EXPECT_EQ(ReadBytes(path_), kBom + "A=\xC3\xA9\r\n");
+  EXPECT_EQ(test::ReadBytes(path_), kBom + "A=\xC3\xA9\r\n");
 }
 
 TEST_F(StateFileIoTest, RelativeNameUsesCurrentFolderAndFullPathInErrors) {
@@ -179,7 +150,7 @@ TEST_F(StateFileIoTest, RelativeNameUsesCurrentFolderAndFullPathInErrors) {
   fs::current_path(saved);
 
   EXPECT_EQ(message, "Cannot open file \"" + path_ + "\". No such file or directory");
-  EXPECT_EQ(ReadBytes(path_), kBom + "A=1\r\n");
+  EXPECT_EQ(test::ReadBytes(path_), kBom + "A=1\r\n");
 }
 
 TEST_F(StateFileIoTest, LoadErrorsNameTheFileAndKeepTheList) {
@@ -216,13 +187,13 @@ TEST_F(StateFileIoTest, SaveErrorsNameTheFileAndLeaveNothingBehind) {
 TEST_F(StateFileIoTest, SaveKeepsPermissionBitsOfExistingFile) {
   for (mode_t mode : {0600, 0640, 0604}) {
     SCOPED_TRACE(mode);
-    WriteBytes(path_, "OLD=1\r\n");
+    test::WriteBytes(path_, "OLD=1\r\n");
     ASSERT_EQ(chmod(path_.c_str(), mode), 0);
     ListOf({"NEW=1"}).SaveToFile(path_);
     struct stat st {};
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
-    EXPECT_EQ(ReadBytes(path_), kBom + "NEW=1\r\n");
+    EXPECT_EQ(test::ReadBytes(path_), kBom + "NEW=1\r\n");
   }
 }
 
@@ -239,11 +210,11 @@ TEST_F(StateFileIoTest, NewFileGetsModeFromUmask) {
 TEST_F(StateFileIoTest, SaveThroughLinkReplacesTarget) {
   ASSERT_EQ(mkdir((dir_ + "/real").c_str(), 0700), 0);
   const std::string target = dir_ + "/real/state.txt";
-  WriteBytes(target, "OLD=1\r\n");
+  test::WriteBytes(target, "OLD=1\r\n");
   ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
   ListOf({"NEW=1"}).SaveToFile(path_);
   EXPECT_TRUE(fs::is_symlink(path_));
-  EXPECT_EQ(ReadBytes(target), kBom + "NEW=1\r\n");
+  EXPECT_EQ(test::ReadBytes(target), kBom + "NEW=1\r\n");
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"WXYZ.TXT", "real"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ + "/real"), fs::directory_iterator()), 1);
 }
@@ -254,24 +225,24 @@ TEST_F(StateFileIoTest, SaveFailsWhileAnotherInstanceHoldsTheLock) {
   const std::string previous = "OLD=1\r\n";
   for (int lock : {LOCK_EX, LOCK_SH}) {
     SCOPED_TRACE(lock == LOCK_EX ? "LOCK_EX" : "LOCK_SH");
-    WriteBytes(path_, previous);
+    test::WriteBytes(path_, previous);
     const int other = open(path_.c_str(), O_RDONLY | O_CLOEXEC);  // its own open file description
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, lock | LOCK_NB), 0);
     EXPECT_EQ(MessageOf<FileCreateError>([&] { ListOf({"NEW=1"}).SaveToFile(path_); }),
               "Cannot create file \"" + path_ + "\". Resource temporarily unavailable");
     close(other);
-    EXPECT_EQ(ReadBytes(path_), previous);
+    EXPECT_EQ(test::ReadBytes(path_), previous);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
   }
   ListOf({"NEW=1"}).SaveToFile(path_);  // the lock went with its holder
-  EXPECT_EQ(ReadBytes(path_), kBom + "NEW=1\r\n");
+  EXPECT_EQ(test::ReadBytes(path_), kBom + "NEW=1\r\n");
 }
 
 // A load does not wait for a saver: a rename-based save always leaves a whole
 // file to read.
 TEST_F(StateFileIoTest, LoadReadsWhileAnotherInstanceSaves) {
-  WriteBytes(path_, "A=1\r\n");
+  test::WriteBytes(path_, "A=1\r\n");
   const int other = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
@@ -285,24 +256,12 @@ TEST_F(StateFileIoTest, LoadReadsWhileAnotherInstanceSaves) {
 // Faults that only root can stage here: root ignores permission bits, so the
 // calls run with the file-system identity of "nobody".
 
-constexpr uid_t kNobody = 65534;
-
-class AsNobody {
- public:
-  AsNobody() {
-    setfsgid(kNobody);
-    setfsuid(kNobody);
-  }
-  ~AsNobody() {
-    setfsuid(0);
-    setfsgid(0);
-  }
-};
+using test::kNobody;
 
 class StateFileFaultTest : public StateFileIoTest {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to stage the fault";
+    if (!test::CanActAsNobody()) GTEST_SKIP() << "needs root to stage the fault";
     StateFileIoTest::SetUp();
   }
   const std::string previous_ = kBom + "OLD=1\r\n";
@@ -312,7 +271,7 @@ TEST_F(StateFileFaultTest, ReadOnlyFolderRefusesNewFile) {
   ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
   std::string message;
   {
-    AsNobody nobody;
+    test::Unprivileged nobody;
     message = MessageOf<FileCreateError>([&] { ListOf({"NEW=1"}).SaveToFile(path_); });
   }
   EXPECT_EQ(message, "Cannot create file \"" + path_ + "\". Permission denied");
@@ -338,7 +297,7 @@ TEST_F(StateFileFaultTest, ExistingFileThatCannotBeReplacedIsKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-    WriteBytes(path_, previous_);
+    test::WriteBytes(path_, previous_);
     ASSERT_EQ(
         chown(path_.c_str(), c.nobody_owns_file ? kNobody : 0, c.nobody_owns_file ? kNobody : 0),
         0);
@@ -346,23 +305,23 @@ TEST_F(StateFileFaultTest, ExistingFileThatCannotBeReplacedIsKept) {
     ASSERT_EQ(chmod(dir_.c_str(), c.folder_mode), 0);
     std::string message;
     {
-      AsNobody nobody;
+      test::Unprivileged nobody;
       message = MessageOf<FileCreateError>([&] { ListOf({"NEW=1"}).SaveToFile(path_); });
     }
     EXPECT_EQ(message, "Cannot create file \"" + path_ + "\". Permission denied");
-    EXPECT_EQ(ReadBytes(path_), previous_);
+    EXPECT_EQ(test::ReadBytes(path_), previous_);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
   }
 }
 
 TEST_F(StateFileFaultTest, UnreadableFileFailsToLoad) {
-  WriteBytes(path_, previous_);
+  test::WriteBytes(path_, previous_);
   ASSERT_EQ(chmod(path_.c_str(), 0000), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   EntryList list = ListOf({"KEEP=1"});
   std::string message;
   {
-    AsNobody nobody;
+    test::Unprivileged nobody;
     message = MessageOf<FileOpenError>([&] { list.LoadFromFile(path_); });
   }
   EXPECT_EQ(message, "Cannot open file \"" + path_ + "\". Permission denied");
@@ -380,18 +339,18 @@ TEST_F(StateFileFaultTest, FullDiskKeepsPreviousFile) {
   ASSERT_EQ(mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
 
   ListOf({"OLD=1"}).SaveToFile(path_);
-  ASSERT_EQ(ReadBytes(path_), previous_);
+  ASSERT_EQ(test::ReadBytes(path_), previous_);
 
   EntryList big;
   for (int i = 0; i < 2000; ++i)
     big.Append("EDIT" + std::to_string(i) + "=" + std::string(60, 'x'));
   EXPECT_EQ(MessageOf<FileWriteError>([&] { big.SaveToFile(path_); }),
             "Cannot write file \"" + path_ + "\". No space left on device");
-  EXPECT_EQ(ReadBytes(path_), previous_);
+  EXPECT_EQ(test::ReadBytes(path_), previous_);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"WXYZ.TXT"});
 
   ListOf({"NEW=1"}).SaveToFile(path_);  // the space was given back
-  EXPECT_EQ(ReadBytes(path_), kBom + "NEW=1\r\n");
+  EXPECT_EQ(test::ReadBytes(path_), kBom + "NEW=1\r\n");
   umount2(dir_.c_str(), MNT_DETACH);
 }
 

@@ -11,15 +11,6 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-UNTOUCHED = (
-    b"\xef\xbb\xbf"
-    b"PAGECONTROLA=2\r\nEDIT1=Edit1\r\nRADIOGROUP1=AAA,BBB,CCC,DDD,EEE,FFF,GGG;-1\r\n"
-    b"CHECKBOX1=0\r\nLISTBOX1=1,2,3,4,5,6;-1\r\nCOMBOBOX1=A,B,C,D,E,F;-1\r\n"
-    b"PAGECONTROL1=1\r\nPAGECONTROL2=-1\r\nPAGECONTROL3=0\r\nEDIT4=Edit4\r\n"
-    b"PAGECONTROL4=-1\r\nCOMBOBOX2=AA,BB,CC,DD,EE,FF,GG,HH;-1\r\n"
-    b"LISTBOX2=A1,B1,C1,D1,E1,F1,G1;-1\r\nEDIT2=Edit2\r\nPAGECONTROL5=1\r\n"
-    b"EDIT3=Edit3\r\nEDIT5=Edit5\r\nEDIT6=2\r\nCHECKBOX2=0\r\n")
-
 failures = []
 
 
@@ -53,6 +44,10 @@ def run_once(session, exe, folder, stop):
 
 def main():
     exe = os.path.abspath(sys.argv[1])
+    # The state file of the window closed untouched, under the UTF-8 locale
+    # the program runs with here: the mark, then the shared entries.
+    with open(sys.argv[2], "rb") as f:
+        UNTOUCHED = b"\xef\xbb\xbf" + f.read()
     try:
         from xvfb_session import XvfbSession
         session = XvfbSession()
