@@ -52,7 +52,7 @@ TEST(WineEnvironmentTest, AnsiCodePageFollowsLocale) {
   const UINT expected = CodePageOf(locale);
   if (expected == 0) GTEST_SKIP() << "no known code page for locale \"" << locale << "\"";
   EXPECT_EQ(GetACP(), expected) << "locale " << locale
-                                << " (wine ignores locales that are not installed)";
+                                << " (is the locale installed? scripts/setup.sh)";
 }
 
 TEST(WineEnvironmentTest, AnsiConversionsUseThatCodePage) {
@@ -72,8 +72,8 @@ TEST(WineEnvironmentTest, AnsiConversionsUseThatCodePage) {
   for (const Case& c : cases) {
     if (c.code_page != GetACP()) continue;
     ++checked;
-    SCOPED_TRACE(testing::Message() << "code page " << c.code_page << ", bytes "
-                                    << testing::PrintToString(c.bytes));
+    SCOPED_TRACE(testing::Message()
+                 << "code page " << c.code_page << ", bytes " << testing::PrintToString(c.bytes));
     bool used_default = false;
     EXPECT_EQ(ToAnsi(c.text, &used_default), c.bytes);
     EXPECT_EQ(used_default, c.lossy);
