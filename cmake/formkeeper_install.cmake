@@ -110,6 +110,10 @@ endif()
 set(FORMKEEPER_DEB_MAINTAINER "formkeeper maintainers <maintainers@formkeeper.example>"
     CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)
+# The package holds what `cmake --install` would put under the configured
+# prefix (the pkg-config files name it): configure with
+# -DCMAKE_INSTALL_PREFIX=/usr for a package of the system's own layout.
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_PACKAGE_NAME formkeeper)
 set(CPACK_PACKAGE_VENDOR formkeeper)
 set(CPACK_PACKAGE_CONTACT "${FORMKEEPER_DEB_MAINTAINER}")
@@ -121,9 +125,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 boxes, check boxes, radio groups and page controls from one run to the
 next, as NAME=VALUE lines of a plain-text state file.
 .
-This package holds the program formkeeper, the shared libraries
-(the Qt-free core and, when built, the Qt Widgets binding) and their
-headers, CMake package and pkg-config files.")
+This package holds the program formkeeper and, for C++ developers, the
+formkeeper shared libraries with their headers, CMake package and
+pkg-config files.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FORMKEEPER_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
