@@ -23,8 +23,10 @@ if(TARGET formkeeper_qt)
     file(GLOB qt_headers ${PROJECT_SOURCE_DIR}/include/formkeeper/*.h)
     get_target_property(core_headers formkeeper_persistence HEADER_SET)
     list(REMOVE_ITEM qt_headers ${core_headers})
-    target_sources(formkeeper_qt PUBLIC
-      FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/include FILES ${qt_headers})
+    if(qt_headers)
+      target_sources(formkeeper_qt PUBLIC
+        FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/include FILES ${qt_headers})
+    endif()
   endif()
 endif()
 
@@ -92,9 +94,11 @@ if(TARGET formkeeper_qt)
   install(FILES ${PROJECT_BINARY_DIR}/formkeeper-qt.pc DESTINATION ${FORMKEEPER_PKGCONFIG_DIR})
 endif()
 
-# The program and what a desktop needs to offer it in its menu.
+# The program and, on a free desktop, what it needs to offer it in its menu.
 if(TARGET formkeeper)
   install(TARGETS formkeeper RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET formkeeper AND UNIX AND NOT APPLE)
   set(data ${PROJECT_SOURCE_DIR}/data)
   install(FILES ${data}/${FORMKEEPER_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -109,7 +113,9 @@ endif()
 # entry and the ldconfig calls from CPack.
 set(FORMKEEPER_DEB_MAINTAINER "formkeeper maintainers <maintainers@formkeeper.example>"
     CACHE STRING "The Maintainer field of the Debian package")
-set(CPACK_GENERATOR DEB)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB)
+endif()
 # The package holds what `cmake --install` would put under the configured
 # prefix (the pkg-config files name it): configure with
 # -DCMAKE_INSTALL_PREFIX=/usr for a package of the system's own layout.
