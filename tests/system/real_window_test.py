@@ -14,6 +14,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 failures = []
 
 
+def untouched_state():
+    """The state file of the window closed untouched, under the UTF-8 locale
+    the program runs with here: the mark, then the shared entries."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data",
+                        "untouched_state.txt")
+    with open(path, "rb") as f:
+        return b"\xef\xbb\xbf" + f.read()
+
+
 def check(cond, what):
     print(("ok   " if cond else "FAIL ") + what)
     if not cond:
@@ -44,10 +53,7 @@ def run_once(session, exe, folder, stop):
 
 def main():
     exe = os.path.abspath(sys.argv[1])
-    # The state file of the window closed untouched, under the UTF-8 locale
-    # the program runs with here: the mark, then the shared entries.
-    with open(sys.argv[2], "rb") as f:
-        UNTOUCHED = b"\xef\xbb\xbf" + f.read()
+    untouched = untouched_state()
     try:
         from xvfb_session import XvfbSession
         session = XvfbSession()
@@ -63,11 +69,11 @@ def main():
             with tempfile.TemporaryDirectory() as folder:
                 rc, data = run_once(session, exe, folder, stop)
                 check(rc == 0, "%s: program exits with 0 (got %s)" % (name, rc))
-                check(data == UNTOUCHED, "%s: first run writes the untouched state" % name)
+                check(data == untouched, "%s: first run writes the untouched state" % name)
 
         # Saved state comes back and is written again as it was.
         with tempfile.TemporaryDirectory() as folder:
-            saved = UNTOUCHED.replace(b"EDIT1=Edit1", b'EDIT1="Hello, world"') \
+            saved = untouched.replace(b"EDIT1=Edit1", b'EDIT1="Hello, world"') \
                              .replace(b"CHECKBOX2=0", b"CHECKBOX2=1") \
                              .replace(b"EDIT6=2", b"EDIT6=7")
             with open(os.path.join(folder, "WXYZ.TXT"), "wb") as f:
