@@ -281,7 +281,6 @@ void TForm::ApplyMetrics() {
   SelectObject(dc, previous);
   ReleaseDC(handle_, dc);
   scale_ = metrics.tmHeight > 0 ? static_cast<double>(metrics.tmHeight) / kDesignTextHeight : 1.0;
-  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   // Creation order: a parent is placed before what lies in it.
   for (const Entry& entry : components_) {
     TControl& control = *entry.control;

@@ -16,7 +16,7 @@ namespace {
 
 // Every control starts a group of its own, so the arrow keys (which the
 // dialog keys move within a group) stay inside a radio group.
-constexpr DWORD kChild = WS_VISIBLE | WS_GROUP;
+constexpr DWORD kShownGroup = WS_VISIBLE | WS_GROUP;
 
 // The drop-down list of a combo box shows this many rows.
 constexpr int kDropDownRows = 8;
@@ -77,7 +77,7 @@ SIZE TextSize(HWND window, HFONT font, const std::wstring& text) {
 
 TEdit::TEdit(TForm& owner, TControl* parent, const std::string& name)
     : TViewControl(owner, parent, name) {
-  CreateHandle(L"EDIT", kChild | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+  CreateHandle(L"EDIT", kShownGroup | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
   SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
 }
 
@@ -89,7 +89,7 @@ void TEdit::SetText(const std::string& text) { win32::SetText(Handle(), text); }
 
 TListBox::TListBox(TForm& owner, TControl* parent, const std::string& name)
     : TViewControl(owner, parent, name) {
-  CreateHandle(L"LISTBOX", kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+  CreateHandle(L"LISTBOX", kShownGroup | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                WS_EX_CLIENTEDGE);
 }
 
@@ -129,7 +129,7 @@ void TListBox::FontChanged() {
 
 TComboBox::TComboBox(TForm& owner, TControl* parent, const std::string& name)
     : TViewControl(owner, parent, name) {
-  CreateHandle(L"COMBOBOX", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
+  CreateHandle(L"COMBOBOX", kShownGroup | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
   SendMessageW(Handle(), CB_SETMINVISIBLE, kDropDownRows, 0);
 }
 
@@ -178,7 +178,7 @@ RECT TComboBox::PlacedRect() const {
 
 TCheckBox::TCheckBox(TForm& owner, TControl* parent, const std::string& name)
     : TViewControl(owner, parent, name) {
-  CreateHandle(L"BUTTON", kChild | WS_TABSTOP | BS_AUTOCHECKBOX);
+  CreateHandle(L"BUTTON", kShownGroup | WS_TABSTOP | BS_AUTOCHECKBOX);
 }
 
 bool TCheckBox::Checked() const {
@@ -373,7 +373,7 @@ RECT TLabel::PlacedRect() const {
 
 TButton::TButton(TForm& owner, TControl* parent, const std::string& name)
     : TViewControl(owner, parent, name) {
-  CreateHandle(L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON);
+  CreateHandle(L"BUTTON", kShownGroup | WS_TABSTOP | BS_PUSHBUTTON);
 }
 
 void TButton::Command(WORD code) {

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,13 +32,11 @@ class Win32Test : public testing::Test {
     previous_hook_ = SetMessageBoxHook([this](const MessageBoxRequest& box) {
       boxes_.push_back(box);
     });
-    try {
-      Application::Initialize();
-      form_ = std::make_unique<TForm>();
-    } catch (const std::exception& error) {
-      GTEST_SKIP() << "no windows here (wine needs a display; is Xvfb installed?): "
-                   << error.what();
-    }
+    // Wine makes windows on an X display; cmake/xvfb-run.sh starts one
+    // where Xvfb is installed.
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (Xvfb not installed)";
+    Application::Initialize();
+    form_ = std::make_unique<TForm>();
   }
   void TearDown() override {
     form_.reset();

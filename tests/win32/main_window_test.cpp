@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,13 +34,10 @@ class MainWindowTest : public test::InTempFolder {
     previous_hook_ = win32::SetMessageBoxHook([this](const win32::MessageBoxRequest& box) {
       boxes_.push_back(box);
     });
-    try {
-      win32::Application::Initialize();
-      win32::TForm probe;
-    } catch (const std::exception& error) {
-      GTEST_SKIP() << "no windows here (wine needs a display; is Xvfb installed?): "
-                   << error.what();
-    }
+    // Wine makes windows on an X display; cmake/xvfb-run.sh starts one
+    // where Xvfb is installed.
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (Xvfb not installed)";
+    win32::Application::Initialize();
   }
   void TearDown() override {
     win32::SetMessageBoxHook(previous_hook_);
