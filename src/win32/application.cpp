@@ -2,6 +2,7 @@
 #include "application.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <exception>
@@ -46,8 +47,8 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
 void ShowMessage(const std::string& text) { ShowBox({false, Application::Title(), text}); }
 
 void Application::Initialize() {
-  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
-                                                      ICC_UPDOWN_CLASS};
+  INITCOMMONCONTROLSEX classes = {sizeof classes,
+                                  ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
   if (!InitCommonControlsEx(&classes)) {
     throw std::runtime_error("The common controls cannot be loaded");
   }

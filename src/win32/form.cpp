@@ -76,10 +76,10 @@ void TControl::CreateHandle(const wchar_t* window_class, DWORD style, DWORD ex_s
   HWND parent = parent_ != nullptr ? parent_->handle_ : owner_.handle_;
   const auto id = static_cast<INT_PTR>(kFirstControlId + owner_.components_.size());
   const bool container = window_class == nullptr;
-  HWND handle = CreateWindowExW(ex_style, container ? kContainerClass : window_class, text.c_str(),
-                                style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
-                                reinterpret_cast<HMENU>(id), Instance(),
-                                container ? this : nullptr);
+  HWND handle =
+      CreateWindowExW(ex_style, container ? kContainerClass : window_class, text.c_str(),
+                      style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                      reinterpret_cast<HMENU>(id), Instance(), container ? this : nullptr);
   if (handle == nullptr) throw SystemError("Cannot create the control " + name_);
   handle_ = handle;
   // The system puts a new child below its siblings; a control created later
@@ -314,7 +314,8 @@ void TForm::ChangeDpi(UINT dpi, const RECT* suggested) {
 void TForm::Realign(HWND parent) {
   for (const Entry& entry : components_) {
     TControl& control = *entry.control;
-    if (control.align_client_ && control.handle_ != nullptr && GetParent(control.handle_) == parent) {
+    if (control.align_client_ && control.handle_ != nullptr &&
+        GetParent(control.handle_) == parent) {
       control.Place();
     }
   }
@@ -389,7 +390,8 @@ void TForm::MoveFocus(bool backwards) {
   });
   const auto count = static_cast<ptrdiff_t>(stops.size());
   ptrdiff_t next = backwards ? count - 1 : 0;
-  if (current != stops.end()) next = ((current - stops.begin()) + (backwards ? count - 1 : 1)) % count;
+  if (current != stops.end())
+    next = ((current - stops.begin()) + (backwards ? count - 1 : 1)) % count;
   HWND target = stops[static_cast<size_t>(next)]->FocusTarget();
   SetFocus(target);
   // As in a dialog: an edit box reached with the Tab key has its text
@@ -460,7 +462,8 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       if (LOWORD(wparam) == WA_INACTIVE) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(window, focus)) saved_focus_ = focus;
-      } else if (saved_focus_ != nullptr && IsWindow(saved_focus_) && IsChild(window, saved_focus_)) {
+      } else if (saved_focus_ != nullptr && IsWindow(saved_focus_) &&
+                 IsChild(window, saved_focus_)) {
         SetFocus(saved_focus_);
         return 0;
       }

@@ -2,6 +2,7 @@
 #include "page_control.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 #include "std_controls.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <algorithm>
@@ -89,7 +90,8 @@ void TEdit::SetText(const std::string& text) { win32::SetText(Handle(), text); }
 
 TListBox::TListBox(TForm& owner, TControl* parent, const std::string& name)
     : TViewControl(owner, parent, name) {
-  CreateHandle(L"LISTBOX", kShownGroup | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+  CreateHandle(L"LISTBOX",
+               kShownGroup | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                WS_EX_CLIENTEDGE);
 }
 
@@ -101,7 +103,9 @@ void TListBox::SetItems(const std::vector<std::string>& items) {
   SetListTexts(Handle(), items, LB_RESETCONTENT, LB_ADDSTRING);
 }
 
-int TListBox::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0)); }
+int TListBox::ItemIndex() const {
+  return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0));
+}
 
 void TListBox::SetItemIndex(int index) {
   if (index == ItemIndex()) return;
@@ -181,9 +185,7 @@ TCheckBox::TCheckBox(TForm& owner, TControl* parent, const std::string& name)
   CreateHandle(L"BUTTON", kShownGroup | WS_TABSTOP | BS_AUTOCHECKBOX);
 }
 
-bool TCheckBox::Checked() const {
-  return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
+bool TCheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void TCheckBox::SetChecked(bool checked) {
   if (checked == Checked()) return;
@@ -223,9 +225,9 @@ void TRadioGroup::SetItems(const std::vector<std::string>& items) {
     // siblings.
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_AUTORADIOBUTTON |
                         (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
-    HWND button = CreateWindowExW(0, L"BUTTON", Widen(items[i]).c_str(), style, 0, 0, 0, 0,
-                                  Handle(), reinterpret_cast<HMENU>(1000 + i),
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND button =
+        CreateWindowExW(0, L"BUTTON", Widen(items[i]).c_str(), style, 0, 0, 0, 0, Handle(),
+                        reinterpret_cast<HMENU>(1000 + i), GetModuleHandleW(nullptr), nullptr);
     if (button == nullptr) throw SystemError("Cannot create the buttons of " + ComponentName());
     SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
     buttons_.push_back(button);

@@ -43,9 +43,7 @@ std::string WindowText(HWND window) {
   return Narrow(text);
 }
 
-void SetText(HWND window, std::string_view text) {
-  SetWindowTextW(window, Widen(text).c_str());
-}
+void SetText(HWND window, std::string_view text) { SetWindowTextW(window, Widen(text).c_str()); }
 
 std::string LowerCase(std::string_view utf8) {
   std::wstring wide = Widen(utf8);

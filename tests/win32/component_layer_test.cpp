@@ -3,6 +3,7 @@
 // the form's scaling, Tab order, close and session end. Message boxes go to
 // a recording hook, never to the screen.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <gmock/gmock.h>
@@ -29,9 +30,8 @@ using testing::ElementsAre;
 class Win32Test : public testing::Test {
  protected:
   void SetUp() override {
-    previous_hook_ = SetMessageBoxHook([this](const MessageBoxRequest& box) {
-      boxes_.push_back(box);
-    });
+    previous_hook_ =
+        SetMessageBoxHook([this](const MessageBoxRequest& box) { boxes_.push_back(box); });
     // Wine makes windows on an X display; cmake/xvfb-run.sh starts one
     // where Xvfb is installed.
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (Xvfb not installed)";
@@ -68,7 +68,12 @@ using EditTest = Win32Test;
 
 TEST_F(EditTest, TextComesBackAsSet) {
   const std::string texts[] = {
-      "", "Edit1", "數量", "café €", "\xF0\x9F\x98\x80 beyond the BMP", "a;b,\"c\" d",
+      "",
+      "Edit1",
+      "數量",
+      "café €",
+      "\xF0\x9F\x98\x80 beyond the BMP",
+      "a;b,\"c\" d",
       std::string(40000, 'x'),  // beyond the edit box's default limit of 32767
   };
   TEdit& edit = form().Add<TEdit>(nullptr, "Edit1");
@@ -310,7 +315,7 @@ TEST_F(UpDownTest, ArrowsStepTheEditBoxNumberWithinTheRange) {
     const char* expected;
   };
   const Case cases[] = {
-      {"2", VK_UP, "3"}, {"9", VK_UP, "10"}, {"10", VK_UP, "10"},
+      {"2", VK_UP, "3"},   {"9", VK_UP, "10"},  {"10", VK_UP, "10"},
       {"7", VK_DOWN, "6"}, {"2", VK_DOWN, "2"},
   };
   TEdit& edit = form().Add<TEdit>(nullptr, "Edit6");

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,9 +31,8 @@ class MainWindowTest : public test::InTempFolder {
  protected:
   void SetUp() override {
     test::InTempFolder::SetUp();
-    previous_hook_ = win32::SetMessageBoxHook([this](const win32::MessageBoxRequest& box) {
-      boxes_.push_back(box);
-    });
+    previous_hook_ = win32::SetMessageBoxHook(
+        [this](const win32::MessageBoxRequest& box) { boxes_.push_back(box); });
     // Wine makes windows on an X display; cmake/xvfb-run.sh starts one
     // where Xvfb is installed.
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (Xvfb not installed)";
@@ -57,9 +56,7 @@ class MainWindowTest : public test::InTempFolder {
   }
 
   // A user's click on a button of the window.
-  static void Click(const win32::TButton& button) {
-    SendMessageW(button.Handle(), BM_CLICK, 0, 0);
-  }
+  static void Click(const win32::TButton& button) { SendMessageW(button.Handle(), BM_CLICK, 0, 0); }
 
   std::vector<win32::MessageBoxRequest> boxes_;
   win32::MessageBoxHook previous_hook_;
@@ -80,10 +77,12 @@ TEST_F(MainWindowTest, BuiltFromTheDesignInCreationOrder) {
   EXPECT_EQ(frmMain.Caption(), "frmMain");
 
   // The kind the keeper gives each component follows from its class.
-  const std::map<ControlClass, ControlKind> kinds = {
-      {ControlClass::kEdit, ckEdit},           {ControlClass::kListBox, ckListBox},
-      {ControlClass::kComboBox, ckComboBox},   {ControlClass::kCheckBox, ckCheckBox},
-      {ControlClass::kRadioGroup, ckRadioGroup}, {ControlClass::kPageControl, ckPageControl}};
+  const std::map<ControlClass, ControlKind> kinds = {{ControlClass::kEdit, ckEdit},
+                                                     {ControlClass::kListBox, ckListBox},
+                                                     {ControlClass::kComboBox, ckComboBox},
+                                                     {ControlClass::kCheckBox, ckCheckBox},
+                                                     {ControlClass::kRadioGroup, ckRadioGroup},
+                                                     {ControlClass::kPageControl, ckPageControl}};
   int kept = 0;
   for (int i = 0; i < 34; ++i) {
     const ControlDesign& c = design.controls[static_cast<size_t>(i)];
@@ -159,15 +158,15 @@ TEST_F(MainWindowTest, UntouchedWindowWritesTheUntouchedStateFile) {
 TEST_F(MainWindowTest, SavedStateIsRestoredAndWrittenBackAsItWas) {
   // Text of the ANSI code page in it, as the system's own programs write it.
   const std::string text = GetACP() == 950 ? "\xBC\xC6\xB6\x71" /* 數量 in Big5 */
-                                           : "caf\xE9";        // café in 1252
-  const std::string saved = Edited({{"EDIT1=Edit1", "EDIT1=\"Hello, world\""},
-                                    {"EDIT5=Edit5", "EDIT5=" + text},
-                                    {"CHECKBOX2=0", "CHECKBOX2=1"},
-                                    {"EDIT6=2", "EDIT6=7"},
-                                    {"RADIOGROUP1=AAA,BBB,CCC,DDD,EEE,FFF,GGG;-1",
-                                     "RADIOGROUP1=AAA,BBB,CCC,DDD,EEE,FFF,GGG;2"},
-                                    {"PAGECONTROLA=2", "PAGECONTROLA=0"},
-                                    {"COMBOBOX1=A,B,C,D,E,F;-1", "COMBOBOX1=A,B,C,D,E,F;4"}});
+                                           : "caf\xE9";         // café in 1252
+  const std::string saved = Edited(
+      {{"EDIT1=Edit1", "EDIT1=\"Hello, world\""},
+       {"EDIT5=Edit5", "EDIT5=" + text},
+       {"CHECKBOX2=0", "CHECKBOX2=1"},
+       {"EDIT6=2", "EDIT6=7"},
+       {"RADIOGROUP1=AAA,BBB,CCC,DDD,EEE,FFF,GGG;-1", "RADIOGROUP1=AAA,BBB,CCC,DDD,EEE,FFF,GGG;2"},
+       {"PAGECONTROLA=2", "PAGECONTROLA=0"},
+       {"COMBOBOX1=A,B,C,D,E,F;-1", "COMBOBOX1=A,B,C,D,E,F;4"}});
   WriteStateFile(saved);
   {
     TfrmMain frmMain;

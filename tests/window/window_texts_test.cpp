@@ -33,7 +33,7 @@ TEST(WindowTextsTest, TitleIsTheFileNameCutAtItsFirstDotWithItsFirstCharacterKep
       {"/bin/", ""},
       {"x", "x"},
       {"/bin/ÉCOLE.exe", "École"},  // the first character whole, not its first byte
-      {"\xff\xfe", "\xff\xfe"},      // not UTF-8: the first byte stands for it
+      {"\xff\xfe", "\xff\xfe"},     // not UTF-8: the first byte stands for it
 #ifdef _WIN32
       {"C:\\Program Files\\FormKeeper\\FORMKEEPER.exe", "Formkeeper"},
       {"C:/Tools\\Prog.exe", "Prog"},
@@ -73,9 +73,9 @@ TEST(WindowTextsTest, ErrorBoxAddsAFullStopAfterCharactersAboveIt) {
       {"In brackets (see above)", "In brackets (see above)"},  // ')' is below '.'
       {"Shouted!", "Shouted!"},
       {"Quoted \"x\"", "Quoted \"x\""},
-      {"dash -", "dash -"},   // '-' is just below '.'
+      {"dash -", "dash -"},     // '-' is just below '.'
       {"slash /", "slash /."},  // '/' is just above it
-      {"數量", "數量."},      // any non-ASCII character is above
+      {"數量", "數量."},        // any non-ASCII character is above
       {"", ""},
   };
   for (const Case& c : cases) {
