@@ -6,17 +6,21 @@ that failed (the error box, the window staying open), and with saved state
 that must come back as it was, in code pages 1252 and 950.
 
 usage: real_window_windows_test.py [--screenshot PNG] PROGRAM.exe
-           UNTOUCHED_LINES LAUNCHER...
-LAUNCHER is what runs a Windows program here (cmake/wine-run.sh PREFIX).
-With --screenshot the window, its Chinese captions shown, is saved as PNG.
-Exit code 77 means the test could not run here (no Xvfb or python3-xlib)."""
+           UNTOUCHED_LINES WINE_PREFIX
+The programs run through cmake/wine-run.sh in WINE_PREFIX, a prefix no other
+program uses meanwhile: the test ends its sessions. With --screenshot the
+window, its Chinese captions shown, is saved as PNG. Exit code 77 means the
+test could not run here (no Xvfb or python3-xlib)."""
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+WINE_RUN = os.path.join(HERE, "..", "..", "cmake", "wine-run.sh")
+WINESERVER = "/usr/lib/wine/wineserver"
 
 failures = []
 WESTERN = "en_US.UTF-8"   # code page 1252
@@ -84,6 +88,13 @@ class Program:
         self.proc.communicate()
 
 
+def end_wine_session(prefix):
+    """Waits until the wine session of prefix (if any) has ended: its server
+    leaves a few seconds after its last program."""
+    if os.path.isdir(prefix):
+        subprocess.run([WINESERVER, "-w"], env=dict(os.environ, WINEPREFIX=prefix), timeout=60)
+
+
 def read(folder):
     path = os.path.join(folder, "WXYZ.TXT")
     return open(path, "rb").read() if os.path.exists(path) else None
@@ -101,8 +112,8 @@ def main(argv):
     exe = os.path.abspath(argv[0])
     with open(argv[1], "rb") as f:
         lines = f.read().splitlines()
-    # The programs start in other folders: paths made absolute.
-    launcher = [os.path.abspath(a) if os.path.exists(a) else a for a in argv[2:]]
+    prefix = os.path.abspath(argv[2])
+    launcher = [os.path.abspath(WINE_RUN), prefix]
     untouched = state_file_bytes(lines)
     title = application_title(exe)
 
@@ -112,6 +123,10 @@ def main(argv):
     except (ImportError, RuntimeError) as e:
         print("skipped: %s" % e)
         return 77
+    # A wine session draws its desktop on the display it started with, as
+    # long as it runs: one from an earlier run ends before this display is
+    # used, and this run's ends before its display goes.
+    end_wine_session(prefix)
     try:
         # Untouched, closed with the close button: the 19 lines, in the
         # ANSI code page without a mark, as on every platform.
@@ -177,6 +192,7 @@ def main(argv):
             check(rc == 0 and read(folder) == untouched,
                   "failed save: the next close saves and ends the program")
     finally:
+        end_wine_session(prefix)
         session.stop()
     return 1 if failures else 0
 

@@ -32,8 +32,8 @@ class Win32Test : public testing::Test {
   void SetUp() override {
     previous_hook_ =
         SetMessageBoxHook([this](const MessageBoxRequest& box) { boxes_.push_back(box); });
-    // Wine makes windows on an X display; cmake/xvfb-run.sh starts one
-    // where Xvfb is installed.
+    // Wine makes windows on an X display; cmake/wine-run.sh gives the wine
+    // session one where Xvfb is installed.
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (Xvfb not installed)";
     Application::Initialize();
     form_ = std::make_unique<TForm>();

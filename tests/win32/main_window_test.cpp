@@ -33,8 +33,8 @@ class MainWindowTest : public test::InTempFolder {
     test::InTempFolder::SetUp();
     previous_hook_ = win32::SetMessageBoxHook(
         [this](const win32::MessageBoxRequest& box) { boxes_.push_back(box); });
-    // Wine makes windows on an X display; cmake/xvfb-run.sh starts one
-    // where Xvfb is installed.
+    // Wine makes windows on an X display; cmake/wine-run.sh gives the wine
+    // session one where Xvfb is installed.
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (Xvfb not installed)";
     win32::Application::Initialize();
   }
