@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -91,6 +92,36 @@ TEST(StateFileCodecWin32Test, BytesOutsideTheCodePageAsTheSystemReadsThem) {
     SCOPED_TRACE(std::string(c.code_page) + ": " + Hex(c.bytes));
     EXPECT_EQ(Hex(DecodeStateText(c.bytes, c.code_page)), Hex(c.text));
   }
+}
+
+// The system converts at most 16 MiB at a time; a longer text is cut only
+// between characters (after a line break; 16 MiB falls inside a character
+// of these lines).
+TEST(StateFileCodecWin32Test, LongTextIsDecodedWholeInPieces) {
+  std::string big5_line = "AB=";
+  std::string utf8_line = "AB=";
+  for (int k = 0; k < 9; ++k) {
+    big5_line += k % 2 == 0 ? "\xBC\xC6" : "\xB6\x71";
+    utf8_line += k % 2 == 0 ? "\xE6\x95\xB8" : "\xE9\x87\x8F";
+  }
+  big5_line += "\r\n";
+  utf8_line += "\r\n";
+  const size_t cut = (size_t{16} << 20) % big5_line.size();
+  ASSERT_TRUE(cut > 3 && cut < 21 && (cut - 3) % 2 == 1) << "16 MiB must fall inside a character";
+  const size_t lines = (size_t{17} << 20) / big5_line.size();
+  std::string bytes;
+  std::string text;
+  bytes.reserve(lines * big5_line.size());
+  text.reserve(lines * utf8_line.size());
+  for (size_t i = 0; i < lines; ++i) {
+    bytes += big5_line;
+    text += utf8_line;
+  }
+  const std::string decoded = DecodeStateText(bytes, "CP950");
+  ASSERT_EQ(decoded.size(), text.size());
+  EXPECT_TRUE(decoded == text) << "first difference at byte "
+                               << std::mismatch(decoded.begin(), decoded.end(), text.begin()).first -
+                                      decoded.begin();
 }
 
 // The cases of the code page this test runs under, by the ANSI code page.

@@ -60,25 +60,23 @@ bool FromWide(UINT cp, std::wstring_view text, std::string* out) {
   return true;
 }
 
-// Bytes of code page cp as UTF-16, every sequence the code page cannot
-// decode becoming U+FFFD. The system's own replacement varies by code page
-// (often "?", in some the code page's default character), so the bytes are
-// decoded strictly, and only when that fails character by character: the
-// shortest run of one to four bytes that decodes is one character, a byte
-// that starts none is replaced.
-std::wstring ToWideLenient(UINT cp, std::string_view bytes) {
-  std::wstring wide;
-  if (bytes.size() <= kChunk) {
-    if (AppendWide(cp, MB_ERR_INVALID_CHARS, bytes, &wide)) return wide;
-    // Some code pages (ISO-2022, ...) take no flags: the system's own reading.
-    if (GetLastError() == ERROR_INVALID_FLAGS && AppendWide(cp, 0, bytes, &wide)) return wide;
-    wide.clear();
-  }
+// Appends bytes of code page cp as UTF-16 to *wide, every sequence the code
+// page cannot decode becoming U+FFFD. The system's own replacement varies by
+// code page (often "?", in some the code page's default character), so the
+// bytes are decoded strictly, and only when that fails character by
+// character: the shortest run of one to four bytes that decodes is one
+// character, a byte that starts none is replaced.
+void AppendWideLenient(UINT cp, std::string_view bytes, std::wstring* wide) {
+  const size_t at = wide->size();
+  if (AppendWide(cp, MB_ERR_INVALID_CHARS, bytes, wide)) return;
+  // Some code pages (ISO-2022, ...) take no flags: the system's own reading.
+  if (GetLastError() == ERROR_INVALID_FLAGS && AppendWide(cp, 0, bytes, wide)) return;
+  wide->resize(at);
   for (size_t i = 0; i < bytes.size();) {
     size_t len = 1;
     bool decoded = false;
     for (; len <= 4 && i + len <= bytes.size(); ++len) {
-      if (AppendWide(cp, MB_ERR_INVALID_CHARS, bytes.substr(i, len), &wide)) {
+      if (AppendWide(cp, MB_ERR_INVALID_CHARS, bytes.substr(i, len), wide)) {
         decoded = true;
         break;
       }
@@ -86,9 +84,27 @@ std::wstring ToWideLenient(UINT cp, std::string_view bytes) {
     if (decoded) {
       i += len;
     } else {
-      wide.push_back(kReplacementChar);
+      wide->push_back(kReplacementChar);
       ++i;
     }
+  }
+}
+
+// Bytes of code page cp as UTF-16, in pieces of at most kChunk bytes. A
+// piece ends after a byte below 0x30 (a line break, say), which in the
+// Windows code pages never continues a character: no byte of a double-byte
+// code page's second half, nor GB18030's digits, is that low.
+std::wstring ToWideLenient(UINT cp, std::string_view bytes) {
+  std::wstring wide;
+  while (!bytes.empty()) {
+    size_t n = bytes.size();
+    if (n > kChunk) {
+      n = kChunk;
+      while (n > 0 && static_cast<unsigned char>(bytes[n - 1]) >= 0x30) --n;
+      if (n == 0) n = kChunk;  // no such byte at all: no text of ours
+    }
+    AppendWideLenient(cp, bytes.substr(0, n), &wide);
+    bytes.remove_prefix(n);
   }
   return wide;
 }

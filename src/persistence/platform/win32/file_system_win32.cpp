@@ -12,6 +12,7 @@
 #undef ReplaceFile
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -100,7 +101,7 @@ DWORD WriteAll(HANDLE file, std::string_view bytes) {
 std::wstring TempName(const std::wstring& folder, const std::wstring& base) {
   static constexpr wchar_t kChars[] =
       L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t counter = 0;
+  static std::atomic<uint64_t> counter = 0;
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   uint64_t x = static_cast<uint64_t>(now.QuadPart) ^
