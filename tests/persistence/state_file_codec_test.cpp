@@ -156,6 +156,29 @@ TEST(StateFileCodecTest, EntriesRoundTripThroughEachCodePage) {
 // UTF-8 with its mark).
 bool SystemKnows(const std::string& code_page) { return EncodeStateText("A", code_page) == "A"; }
 
+// The names of code pages every platform knows, in either case; an unknown
+// name writes UTF-8 with its mark and reads as UTF-8, so nothing is lost.
+TEST(StateFileCodecTest, CodePageNames) {
+  const std::vector<std::pair<std::string, std::string>> known = {
+      {"CP1252", "\xE9"}, {"cp1252", "\xE9"}, {"ISO-8859-1", "\xE9"},
+      {"iso-8859-1", "\xE9"}, {"UTF-8", kBom + kEAcute},
+  };
+  for (const auto& [name, bytes] : known) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Hex(EncodeStateText(kEAcute, name)), Hex(bytes));
+  }
+  for (const char* name : {"CP950", "BIG5"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Hex(EncodeStateText("\xE6\x95\xB8", name)), Hex("\xBC\xC6"));
+    EXPECT_EQ(DecodeStateText("\xBC\xC6", name), "\xE6\x95\xB8");
+  }
+  for (const char* name : {"NO-SUCH-CODE-PAGE", "CP99999", "CP1252X"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Hex(EncodeStateText(kEAcute, name)), Hex(kBom + kEAcute));
+    EXPECT_EQ(DecodeStateText("A=" + kEAcute, name), "A=" + kEAcute);
+  }
+}
+
 // GB18030 holds every character, four bytes for those beyond its two-byte
 // range. Where the system lacks it (wine has no code page 54936) there is
 // nothing to test.

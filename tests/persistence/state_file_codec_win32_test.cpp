@@ -52,6 +52,20 @@ struct CodePageCase {
   std::string bytes;  // in the code page
 };
 
+// Windows names a code page by its number too; the symbolic numbers (0 to 3:
+// the ANSI, OEM, Macintosh and thread code pages of the moment) name none.
+TEST(StateFileCodecWin32Test, CodePageNumbers) {
+  for (const char* name : {"1252", "CP1252", "28591"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Hex(EncodeStateText("\xC3\xA9", name)), Hex("\xE9"));
+  }
+  EXPECT_EQ(Hex(EncodeStateText("\xE6\x95\xB8", "950")), Hex("\xBC\xC6"));
+  for (const char* name : {"0", "CP0", "CP1", "CP2", "CP3", "CP12345678", "-1252"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Hex(EncodeStateText("\xC3\xA9", name)), Hex("\xEF\xBB\xBF\xC3\xA9"));
+  }
+}
+
 // What the system writes for characters a code page lacks: the closest
 // equivalent (one character) where its best-fit table has one, else "?".
 TEST(StateFileCodecWin32Test, MissingCharactersAreWrittenWithTheSystemsBestFit) {
