@@ -80,9 +80,11 @@ TEST_F(KeeperTest, UntouchedMainWindowWritesItsNineteenEntries) {
 // its own code page.
 TEST_F(KeeperTest, StateFileWrittenUnderUtf8ReadsTheSameEverywhere) {
   form_->Get<MemoryEdit>("Edit1").SetText("\xE6\x95\xB8\xE9\x87\x8F caf\xC3\xA9 \xE2\x82\xAC");
-  form_->Get<MemoryEdit>("Edit2").SetText("Gr\xC3\xB6\xC3\x9F" "e \xCE\xA3\xCF\x83 \xD0\x96");
-  form_->Get<MemoryListBox>("ListBox2").SetItems(
-      {"\xC4\x81", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1,\"x\""});
+  form_->Get<MemoryEdit>("Edit2").SetText(
+      "Gr\xC3\xB6\xC3\x9F"
+      "e \xCE\xA3\xCF\x83 \xD0\x96");
+  form_->Get<MemoryListBox>("ListBox2")
+      .SetItems({"\xC4\x81", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1,\"x\""});
   form_->Get<MemoryListBox>("ListBox2").SetItemIndex(1);
   const fs::path written_by_linux = test::DataFile("edited_state_utf8.txt");
   if (IsUtf8CodePage(DefaultCodePage())) {

@@ -160,7 +160,7 @@ bool SystemKnows(const std::string& code_page) { return EncodeStateText("A", cod
 // name writes UTF-8 with its mark and reads as UTF-8, so nothing is lost.
 TEST(StateFileCodecTest, CodePageNames) {
   const std::vector<std::pair<std::string, std::string>> known = {
-      {"CP1252", "\xE9"}, {"cp1252", "\xE9"}, {"ISO-8859-1", "\xE9"},
+      {"CP1252", "\xE9"},     {"cp1252", "\xE9"},        {"ISO-8859-1", "\xE9"},
       {"iso-8859-1", "\xE9"}, {"UTF-8", kBom + kEAcute},
   };
   for (const auto& [name, bytes] : known) {

@@ -133,9 +133,9 @@ TEST(StateFileCodecWin32Test, LongTextIsDecodedWholeInPieces) {
   }
   const std::string decoded = DecodeStateText(bytes, "CP950");
   ASSERT_EQ(decoded.size(), text.size());
-  EXPECT_TRUE(decoded == text) << "first difference at byte "
-                               << std::mismatch(decoded.begin(), decoded.end(), text.begin()).first -
-                                      decoded.begin();
+  EXPECT_TRUE(decoded == text)
+      << "first difference at byte "
+      << std::mismatch(decoded.begin(), decoded.end(), text.begin()).first - decoded.begin();
 }
 
 // The cases of the code page this test runs under, by the ANSI code page.
@@ -156,8 +156,7 @@ TEST(StateFileCodecWin32Test, FilesWithoutMarkAreInTheAnsiCodePage) {
       {"CP1252", "EDIT1=caf\xC3\xA9\r\nEDIT2=\xE2\x82\xAC\r\n", "EDIT1=caf\xE9\r\nEDIT2=\x80\r\n"},
   };
   const std::vector<CodePageCase> write_cases = {
-      {"CP950", "EDIT1=\xC4\x81 \xC5\x81 \xC3\xA9 \xE2\x82\xAC",
-       "EDIT1=? ? e \xA3\xE1\r\n"},
+      {"CP950", "EDIT1=\xC4\x81 \xC5\x81 \xC3\xA9 \xE2\x82\xAC", "EDIT1=? ? e \xA3\xE1\r\n"},
       {"CP1252", "EDIT1=\xC4\x81 \xC5\x81 \xC3\xA9 \xE2\x82\xAC", "EDIT1=a L \xE9 \x80\r\n"},
   };
   if (ForThisCodePage(read_cases).empty()) {

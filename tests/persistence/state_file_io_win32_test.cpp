@@ -41,9 +41,9 @@ EntryList ListOf(const Lines& lines) {
 // The system's message for err as the errors end in it.
 std::string SystemText(DWORD err) {
   wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, err, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
   std::string text = n > 0 ? Narrow(std::wstring_view(buffer, n)) : "";
   LocalFree(buffer);
   return platform::TrimSystemMessage(text);
@@ -89,8 +89,7 @@ TEST_F(StateFileIoTest, ExpandFileNameGivesTheSystemsFullPath) {
   const std::string drive = dir_.substr(0, 2);
   const std::string parent = folder_.Path().parent_path().string();
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"WXYZ.TXT", dir_ + "\\WXYZ.TXT"},
-      {".\\WXYZ.TXT", dir_ + "\\WXYZ.TXT"},
+      {"WXYZ.TXT", dir_ + "\\WXYZ.TXT"}, {".\\WXYZ.TXT", dir_ + "\\WXYZ.TXT"},
       {"a/./b/.", dir_ + "\\a\\b"},  // backslashes, no "." segments
       {"..\\a", parent + "\\a"},     // ".." resolved by the name, as Windows does
       {"\\x\\y", drive + "\\x\\y"},  // rooted: on the current drive
@@ -113,7 +112,7 @@ TEST_F(StateFileIoTest, FileExistsOnlyForFiles) {
 
   platform::DeleteFile(path_);
   EXPECT_FALSE(platform::FileExists(path_));
-  platform::DeleteFile(path_);               // missing: no error
+  platform::DeleteFile(path_);              // missing: no error
   platform::DeleteFile(dir_ + "\\folder");  // not deletable as a file: no error
   EXPECT_TRUE(fs::is_directory(dir_ + "\\folder"));
 }
@@ -368,7 +367,8 @@ class ImmutableFolder {
     }
     const std::string answer = RunShell("chattr +i");
     if (answer != "ok") {
-      problem_ = "chattr +i failed (" + answer + "): needs root and a file system with the "
+      problem_ = "chattr +i failed (" + answer +
+                 "): needs root and a file system with the "
                  "immutable attribute";
       return;
     }
@@ -391,7 +391,8 @@ class ImmutableFolder {
   // "failed") to a file beside the folder, which is awaited here.
   std::string RunShell(const std::string& command) {
     const std::string unix_folder = UnixName(folder_);
-    const fs::path answer_file = folder_.parent_path() / (folder_.filename().wstring() + L".answer");
+    const fs::path answer_file =
+        folder_.parent_path() / (folder_.filename().wstring() + L".answer");
     const std::string unix_answer = UnixName(answer_file);
     WCHAR* shell = dos_name_("/bin/sh");
     if (shell == nullptr || unix_folder.empty() || unix_answer.empty()) return "no Linux shell";

@@ -386,13 +386,21 @@ TEST(StateFileEntryListTest, NamesCompareByOneRuleOnEveryPlatform) {
       {"accented Latin", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", true},  // ete, ETE
       {"y with diaeresis, upper case outside Latin-1", "\xC3\xBF", "\xC5\xB8", true},
       {"accent matters", "E", "\xC3\x89", false},
-      {"Greek", "\xCF\x83", "\xCE\xA3", true},                  // sigma, Sigma
-      {"Greek final sigma", "\xCF\x82", "\xCF\x83", true},      // both Sigma
+      {"Greek", "\xCF\x83", "\xCE\xA3", true},                    // sigma, Sigma
+      {"Greek final sigma", "\xCF\x82", "\xCF\x83", true},        // both Sigma
       {"micro sign and Greek mu", "\xC2\xB5", "\xCE\xBC", true},  // both Mu
       {"Cyrillic", "\xD0\xB6\xD0\xB8", "\xD0\x96\xD0\x98", true},
       {"Cyrillic A is not Latin A", "\xD0\x90", "A", false},
-      {"sharp s: words in lower and upper case", "stra\xC3\x9F" "e", "STRA\xC3\x9F" "E", true},
-      {"sharp s is not SS", "STRA\xC3\x9F" "E", "STRASSE", false},
+      {"sharp s: words in lower and upper case",
+       "stra\xC3\x9F"
+       "e",
+       "STRA\xC3\x9F"
+       "E",
+       true},
+      {"sharp s is not SS",
+       "STRA\xC3\x9F"
+       "E",
+       "STRASSE", false},
       {"sharp s is not capital sharp s", "\xC3\x9F", "\xE1\xBA\x9E", false},
       {"Turkish dotless i is I", "\xC4\xB1", "I", true},
       {"Turkish dotless i is i", "\xC4\xB1", "i", true},
@@ -558,8 +566,8 @@ TEST(StateFileErrorTextTest, SystemMessageLosesTrailingBlanksBreaksAndFullStops)
       {"Sharing violation. \t\n.", "Sharing violation"},
       {"\xE5\xAD\x98\xE5\x8F\x96\xE8\xA2\xAB\xE6\x8B\x92\xE3\x80\x82\r\n",  // ideographic
        "\xE5\xAD\x98\xE5\x8F\x96\xE8\xA2\xAB\xE6\x8B\x92"},
-      {"X\xEF\xBC\x8E", "X"},                    // fullwidth full stop
-      {"X\xEF\xBD\xA1.\xE3\x80\x82 ", "X"},     // halfwidth, mixed
+      {"X\xEF\xBC\x8E", "X"},                                  // fullwidth full stop
+      {"X\xEF\xBD\xA1.\xE3\x80\x82 ", "X"},                    // halfwidth, mixed
       {"Version 1.2 is required", "Version 1.2 is required"},  // only at the end
       {"\xE3\x80\x82\xE3\x80\x82...", ""},
       {"", ""},

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +24,10 @@ constexpr size_t kChunk = size_t{1} << 24;
 
 constexpr wchar_t kReplacementChar = 0xFFFD;
 
-// UTF-16 of text in code page cp (the system's multi-byte to wide call),
-// appended to *out. Returns false when the system refuses the code page.
+// UTF-16 of bytes in code page cp (the system's multi-byte to wide call),
+// appended to *out. Returns false, appending nothing, when the system does
+// not convert them: an unknown code page, or with MB_ERR_INVALID_CHARS a
+// sequence the code page cannot decode.
 bool AppendWide(UINT cp, DWORD flags, std::string_view bytes, std::wstring* out) {
   if (bytes.empty()) return true;
   const int n = static_cast<int>(bytes.size());
@@ -47,8 +48,8 @@ bool FromWide(UINT cp, std::wstring_view text, std::string* out) {
   while (!text.empty()) {
     size_t n = std::min(text.size(), kChunk);
     if (n < text.size() && IS_HIGH_SURROGATE(text[n - 1])) --n;
-    const int len = WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(n), nullptr, 0,
-                                        nullptr, nullptr);
+    const int len =
+        WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(n), nullptr, 0, nullptr, nullptr);
     if (len <= 0) return false;
     const size_t at = bytes.size();
     bytes.resize(at + static_cast<size_t>(len));
@@ -153,7 +154,7 @@ UINT CodePageOf(const std::string& name) {
     UINT code_page;
   };
   static constexpr Known kKnown[] = {
-      {"US-ASCII", 20127}, {"ASCII", 20127},    {"ISO-8859-1", 28591},
+      {"US-ASCII", 20127}, {"ASCII", 20127},   {"ISO-8859-1", 28591},
       {"BIG5", 950},       {"GB18030", 54936},
   };
   UINT cp = 0;
@@ -180,8 +181,8 @@ std::wstring Widen(std::string_view text) {
   while (!text.empty()) {
     size_t n = std::min(text.size(), kChunk);
     // Never cut a character: the next piece starts at a lead byte.
-    for (int k = 0; k < 3 && n > 1 && n < text.size() &&
-                    (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
+    for (int k = 0;
+         k < 3 && n > 1 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
          ++k) {
       --n;
     }
@@ -196,9 +197,10 @@ std::string Narrow(std::wstring_view text) {
   // versions: replace them here.
   std::wstring repaired;
   for (size_t k = 0; k < text.size(); ++k) {
-    const bool paired = IS_HIGH_SURROGATE(text[k])
-                            ? k + 1 < text.size() && IS_LOW_SURROGATE(text[k + 1])
-                            : !IS_LOW_SURROGATE(text[k]) || (k > 0 && IS_HIGH_SURROGATE(text[k - 1]));
+    const bool paired =
+        IS_HIGH_SURROGATE(text[k])
+            ? k + 1 < text.size() && IS_LOW_SURROGATE(text[k + 1])
+            : !IS_LOW_SURROGATE(text[k]) || (k > 0 && IS_HIGH_SURROGATE(text[k - 1]));
     if (paired) continue;
     if (repaired.empty()) repaired = text;
     repaired[k] = kReplacementChar;

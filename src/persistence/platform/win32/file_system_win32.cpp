@@ -31,9 +31,9 @@ using win32::Widen;
 // The system's message for err, in the user's language.
 std::string SystemMessage(DWORD err) {
   wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, err, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
   std::string message;
   if (n > 0 && buffer != nullptr) message = Narrow(std::wstring_view(buffer, n));
   if (buffer != nullptr) LocalFree(buffer);
