@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +24,10 @@ constexpr size_t kChunk = size_t{1} << 24;
 
 constexpr wchar_t kReplacementChar = 0xFFFD;
 
-// UTF-16 of text in code page cp (the system's multi-byte to wide call),
-// appended to *out. Returns false when the system refuses the code page.
+// UTF-16 of bytes in code page cp (the system's multi-byte to wide call),
+// appended to *out. Returns false, appending nothing, when the system does
+// not convert them: an unknown code page, or with MB_ERR_INVALID_CHARS a
+// sequence the code page cannot decode.
 bool AppendWide(UINT cp, DWORD flags, std::string_view bytes, std::wstring* out) {
   if (bytes.empty()) return true;
   const int n = static_cast<int>(bytes.size());
@@ -47,8 +48,8 @@ bool FromWide(UINT cp, std::wstring_view text, std::string* out) {
   while (!text.empty()) {
     size_t n = std::min(text.size(), kChunk);
     if (n < text.size() && IS_HIGH_SURROGATE(text[n - 1])) --n;
-    const int len = WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(n), nullptr, 0,
-                                        nullptr, nullptr);
+    const int len =
+        WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(n), nullptr, 0, nullptr, nullptr);
     if (len <= 0) return false;
     const size_t at = bytes.size();
     bytes.resize(at + static_cast<size_t>(len));
@@ -60,25 +61,23 @@ bool FromWide(UINT cp, std::wstring_view text, std::string* out) {
   return true;
 }
 
-// Bytes of code page cp as UTF-16, every sequence the code page cannot
-// decode becoming U+FFFD. The system's own replacement varies by code page
-// (often "?", in some the code page's default character), so the bytes are
-// decoded strictly, and only when that fails character by character: the
-// shortest run of one to four bytes that decodes is one character, a byte
-// that starts none is replaced.
-std::wstring ToWideLenient(UINT cp, std::string_view bytes) {
-  std::wstring wide;
-  if (bytes.size() <= kChunk) {
-    if (AppendWide(cp, MB_ERR_INVALID_CHARS, bytes, &wide)) return wide;
-    // Some code pages (ISO-2022, ...) take no flags: the system's own reading.
-    if (GetLastError() == ERROR_INVALID_FLAGS && AppendWide(cp, 0, bytes, &wide)) return wide;
-    wide.clear();
-  }
+// Appends bytes of code page cp as UTF-16 to *wide, every sequence the code
+// page cannot decode becoming U+FFFD. The system's own replacement varies by
+// code page (often "?", in some the code page's default character), so the
+// bytes are decoded strictly, and only when that fails character by
+// character: the shortest run of one to four bytes that decodes is one
+// character, a byte that starts none is replaced.
+void AppendWideLenient(UINT cp, std::string_view bytes, std::wstring* wide) {
+  const size_t at = wide->size();
+  if (AppendWide(cp, MB_ERR_INVALID_CHARS, bytes, wide)) return;
+  // Some code pages (ISO-2022, ...) take no flags: the system's own reading.
+  if (GetLastError() == ERROR_INVALID_FLAGS && AppendWide(cp, 0, bytes, wide)) return;
+  wide->resize(at);
   for (size_t i = 0; i < bytes.size();) {
     size_t len = 1;
     bool decoded = false;
     for (; len <= 4 && i + len <= bytes.size(); ++len) {
-      if (AppendWide(cp, MB_ERR_INVALID_CHARS, bytes.substr(i, len), &wide)) {
+      if (AppendWide(cp, MB_ERR_INVALID_CHARS, bytes.substr(i, len), wide)) {
         decoded = true;
         break;
       }
@@ -86,9 +85,27 @@ std::wstring ToWideLenient(UINT cp, std::string_view bytes) {
     if (decoded) {
       i += len;
     } else {
-      wide.push_back(kReplacementChar);
+      wide->push_back(kReplacementChar);
       ++i;
     }
+  }
+}
+
+// Bytes of code page cp as UTF-16, in pieces of at most kChunk bytes. A
+// piece ends after a byte below 0x30 (a line break, say), which in the
+// Windows code pages never continues a character: no byte of a double-byte
+// code page's second half, nor GB18030's digits, is that low.
+std::wstring ToWideLenient(UINT cp, std::string_view bytes) {
+  std::wstring wide;
+  while (!bytes.empty()) {
+    size_t n = bytes.size();
+    if (n > kChunk) {
+      n = kChunk;
+      while (n > 0 && static_cast<unsigned char>(bytes[n - 1]) >= 0x30) --n;
+      if (n == 0) n = kChunk;  // no such byte at all: no text of ours
+    }
+    AppendWideLenient(cp, bytes.substr(0, n), &wide);
+    bytes.remove_prefix(n);
   }
   return wide;
 }
@@ -137,7 +154,7 @@ UINT CodePageOf(const std::string& name) {
     UINT code_page;
   };
   static constexpr Known kKnown[] = {
-      {"US-ASCII", 20127}, {"ASCII", 20127},    {"ISO-8859-1", 28591},
+      {"US-ASCII", 20127}, {"ASCII", 20127},   {"ISO-8859-1", 28591},
       {"BIG5", 950},       {"GB18030", 54936},
   };
   UINT cp = 0;
@@ -164,8 +181,8 @@ std::wstring Widen(std::string_view text) {
   while (!text.empty()) {
     size_t n = std::min(text.size(), kChunk);
     // Never cut a character: the next piece starts at a lead byte.
-    for (int k = 0; k < 3 && n > 1 && n < text.size() &&
-                    (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
+    for (int k = 0;
+         k < 3 && n > 1 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
          ++k) {
       --n;
     }
@@ -180,9 +197,10 @@ std::string Narrow(std::wstring_view text) {
   // versions: replace them here.
   std::wstring repaired;
   for (size_t k = 0; k < text.size(); ++k) {
-    const bool paired = IS_HIGH_SURROGATE(text[k])
-                            ? k + 1 < text.size() && IS_LOW_SURROGATE(text[k + 1])
-                            : !IS_LOW_SURROGATE(text[k]) || (k > 0 && IS_HIGH_SURROGATE(text[k - 1]));
+    const bool paired =
+        IS_HIGH_SURROGATE(text[k])
+            ? k + 1 < text.size() && IS_LOW_SURROGATE(text[k + 1])
+            : !IS_LOW_SURROGATE(text[k]) || (k > 0 && IS_HIGH_SURROGATE(text[k - 1]));
     if (paired) continue;
     if (repaired.empty()) repaired = text;
     repaired[k] = kReplacementChar;

@@ -12,6 +12,7 @@
 #undef ReplaceFile
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,9 +31,9 @@ using win32::Widen;
 // The system's message for err, in the user's language.
 std::string SystemMessage(DWORD err) {
   wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, err, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
   std::string message;
   if (n > 0 && buffer != nullptr) message = Narrow(std::wstring_view(buffer, n));
   if (buffer != nullptr) LocalFree(buffer);
@@ -100,7 +101,7 @@ DWORD WriteAll(HANDLE file, std::string_view bytes) {
 std::wstring TempName(const std::wstring& folder, const std::wstring& base) {
   static constexpr wchar_t kChars[] =
       L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t counter = 0;
+  static std::atomic<uint64_t> counter = 0;
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   uint64_t x = static_cast<uint64_t>(now.QuadPart) ^
