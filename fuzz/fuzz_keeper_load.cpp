@@ -5,12 +5,15 @@
 // kept controls' entries in creation order; and loading that file into
 // another fresh window and saving gives the same bytes (what the keeper
 // writes, it reads back unchanged).
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,28 +26,32 @@ namespace formkeeper::fuzz {
 
 namespace {
 
-// A private folder for the process's state file, removed at exit. A tmpfs
-// (/dev/shm) keeps the flush of every save cheap.
+namespace fs = std::filesystem;
+
+// A private folder for the process's state file, removed at exit. On Linux a
+// tmpfs (/dev/shm) keeps the flush of every save cheap.
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string base = "/dev/shm";
-    if (access(base.c_str(), W_OK) != 0) {
-      const char* tmp = std::getenv("TMPDIR");
-      base = tmp != nullptr ? tmp : "/tmp";
+    fs::path base = fs::temp_directory_path();
+#ifdef __linux__
+    if (access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+#endif
+    std::random_device random;
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      if (attempt == 100) std::abort();
+      const fs::path candidate = base / ("fuzz_keeper_load." + std::to_string(random()));
+      if (fs::create_directory(candidate)) path_ = candidate;
     }
-    std::string pattern = base + "/fuzz_keeper_load.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
   }
   ~ScratchFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    fs::remove_all(path_, ignored);
   }
-  std::string File(const char* name) const { return path_ + "/" + name; }
+  std::string File(const char* name) const { return (path_ / name).string(); }
 
  private:
-  std::string path_;
+  fs::path path_;
 };
 
 const ScratchFolder& Scratch() {

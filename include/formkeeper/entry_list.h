@@ -28,7 +28,9 @@ std::vector<std::string> SplitLines(std::string_view text);
 class EntryList {
  public:
   // Replaces the lines by those of file fn, decoded as DecodeStateText says.
-  // Takes a shared advisory lock while reading when it can.
+  // Other writers are kept out while it reads where the system allows (POSIX:
+  // a shared advisory lock when it can; Windows: the file shared for reading
+  // only, so the load fails while another program writes it).
   // Throws FileOpenError when fn cannot be opened or read.
   void LoadFromFile(const std::string& fn) { LoadFromFile(fn, DefaultCodePage()); }
   void LoadFromFile(const std::string& fn, const std::string& code_page);
@@ -36,10 +38,11 @@ class EntryList {
   // Writes every line followed by CR LF, encoded by EncodeStateText, to fn:
   // the bytes go to a temporary file in the same folder, which is flushed to
   // disk and renamed over fn, so fn holds either the old or the new content
-  // whatever happens. An existing fn keeps its permission bits; an existing
-  // read-only fn is not replaced. Throws FileCreateError when fn cannot be
-  // created or replaced, or when another instance holds the advisory lock on
-  // it (saving or loading); FileWriteError when a write, the flush or the
+  // whatever happens. An existing fn keeps its permission bits (POSIX) or
+  // attributes (Windows); an existing read-only fn is not replaced. Throws
+  // FileCreateError when fn cannot be created or replaced, or while another
+  // instance saves or loads it (POSIX: its advisory lock; Windows: any other
+  // program holding fn open); FileWriteError when a write, the flush or the
   // close fails. On any failure fn is unchanged and no temporary file stays.
   void SaveToFile(const std::string& fn) const { SaveToFile(fn, DefaultCodePage()); }
   void SaveToFile(const std::string& fn, const std::string& code_page) const;

@@ -2,11 +2,6 @@
 // writes, what each entry does to its control when read back, the order in
 // which controls are applied, how classes are recognised, and that file
 // errors leave both the form and the previous file alone.
-#include <fcntl.h>
-#include <sys/fsuid.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,7 +37,6 @@ using testing::Snapshot;
 namespace fs = std::filesystem;
 
 constexpr char kFileName[] = "WXYZ.TXT";
-constexpr char kBom[] = "\xEF\xBB\xBF";
 
 // The main window closed untouched, in creation order.
 const std::vector<std::string>& kUntouchedLines = test::UntouchedStateLines();
@@ -57,7 +51,6 @@ class KeeperTest : public test::InTempFolder {
  protected:
   void SetUp() override {
     InTempFolder::SetUp();
-    ASSERT_EQ(DefaultCodePage(), "UTF-8") << "these tests expect the C or a UTF-8 locale";
     dir_ = Folder();
   }
 
@@ -74,6 +67,35 @@ class KeeperTest : public test::InTempFolder {
 TEST_F(KeeperTest, UntouchedMainWindowWritesItsNineteenEntries) {
   Save(*form_);
   EXPECT_EQ(ReadBytes(kFileName), StateFileBytes(kUntouchedLines));
+  // Without a mark (any code page but UTF-8: Windows' 1252 and 950) the file
+  // is byte for byte the one every build writes.
+  if (!IsUtf8CodePage(DefaultCodePage())) {
+    EXPECT_EQ(ReadBytes(kFileName), ReadBytes(test::DataFile("untouched_state.txt")));
+  }
+}
+
+// tests/data/edited_state_utf8.txt is what the Linux build writes under a
+// UTF-8 locale for a window edited with text from several scripts (with the
+// byte-order mark). Every build reads it back to the same window, whatever
+// its own code page.
+TEST_F(KeeperTest, StateFileWrittenUnderUtf8ReadsTheSameEverywhere) {
+  form_->Get<MemoryEdit>("Edit1").SetText("\xE6\x95\xB8\xE9\x87\x8F caf\xC3\xA9 \xE2\x82\xAC");
+  form_->Get<MemoryEdit>("Edit2").SetText(
+      "Gr\xC3\xB6\xC3\x9F"
+      "e \xCE\xA3\xCF\x83 \xD0\x96");
+  form_->Get<MemoryListBox>("ListBox2")
+      .SetItems({"\xC4\x81", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1,\"x\""});
+  form_->Get<MemoryListBox>("ListBox2").SetItemIndex(1);
+  const fs::path written_by_linux = test::DataFile("edited_state_utf8.txt");
+  if (IsUtf8CodePage(DefaultCodePage())) {
+    Save(*form_);
+    EXPECT_EQ(ReadBytes(kFileName), ReadBytes(written_by_linux));
+  }
+
+  fs::copy_file(written_by_linux, kFileName, fs::copy_options::overwrite_existing);
+  auto fresh = BuildMainWindow();
+  Load(*fresh);
+  EXPECT_EQ(Snapshot(*fresh), Snapshot(*form_));
 }
 
 TEST_F(KeeperTest, SavingTwiceAndSavingWhatWasLoadedGiveTheSameBytes) {
@@ -584,7 +606,10 @@ class KeeperFileErrorTest : public KeeperTest {
  protected:
   void SetUp() override {
     KeeperTest::SetUp();
-    if (!test::CanActAsNobody()) GTEST_SKIP() << "needs root to take another file-system identity";
+    if (!test::CanActAsNobody()) {
+      GTEST_SKIP() << "needs Linux and root to take another file-system identity (the Windows "
+                      "faults are staged in state_file_io_test)";
+    }
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
   }

@@ -40,18 +40,7 @@ EntryList ListOf(const Lines& lines) {
   return list;
 }
 
-// Runs fn and returns the message of the exception E it must throw.
-template <typename E, typename Fn>
-std::string MessageOf(Fn fn) {
-  try {
-    fn();
-  } catch (const E& e) {
-    return e.what();
-  } catch (const std::exception& e) {
-    return std::string("wrong exception: ") + e.what();
-  }
-  return "no exception";
-}
+using test::MessageOf;
 
 // A fresh folder per test, removed afterwards whatever its modes.
 class StateFileIoTest : public testing::Test {

@@ -34,10 +34,11 @@ TempFolder::TempFolder(std::string_view prefix) {
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
-  // A test may have made the folder (or a folder in it) read-only.
+  // A test may have made the folder, a folder in it (POSIX) or a file in it
+  // (Windows, where a read-only file cannot be deleted) read-only.
   for (auto it = fs::recursive_directory_iterator(path_, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+    if (!it->is_symlink(ignored)) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
   }
@@ -77,23 +78,31 @@ void WriteBytes(const fs::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string StateFileBytes(const std::vector<std::string>& lines) {
-  std::string bytes = "\xEF\xBB\xBF";
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += "0123456789ABCDEF"[c >> 4];
+    out += "0123456789ABCDEF"[c & 15];
+    out += ' ';
+  }
+  return out;
 }
+
+std::string StateFileBytes(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return EncodeStateText(text, DefaultCodePage());
+}
+
+fs::path DataFile(std::string_view name) { return fs::path(FORMKEEPER_TEST_DATA_DIR) / name; }
 
 const std::vector<std::string>& UntouchedStateLines() {
   static const std::vector<std::string> lines =
-      SplitLines(ReadBytes(fs::path(FORMKEEPER_TEST_DATA_DIR) / "untouched_state.txt"));
+      SplitLines(ReadBytes(DataFile("untouched_state.txt")));
   return lines;
 }
 
-std::string UntouchedStateFile() {
-  std::string bytes = IsUtf8CodePage(DefaultCodePage()) ? "\xEF\xBB\xBF" : "";
-  for (const std::string& line : UntouchedStateLines()) bytes += line + "\r\n";
-  return bytes;
-}
+std::string UntouchedStateFile() { return StateFileBytes(UntouchedStateLines()); }
 
 bool CanCreateFileIn(const fs::path& folder) {
   const fs::path probe = folder / "probe.tmp";

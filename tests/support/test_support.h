@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@ namespace formkeeper::test {
 namespace fs = std::filesystem;
 
 // A new empty folder under the system's temporary folder, removed with all it
-// holds (whatever its permissions) when this object goes.
+// holds (whatever its permissions or read-only attributes) when this object
+// goes.
 class TempFolder {
  public:
   explicit TempFolder(std::string_view prefix = "formkeeper-test");
@@ -54,19 +56,41 @@ class InTempFolder : public ::testing::Test {
 std::string ReadBytes(const fs::path& path);
 void WriteBytes(const fs::path& path, std::string_view bytes);
 
-// The bytes the keeper writes for lines under a UTF-8 default code page: the
-// byte-order mark, then every line followed by CR LF.
+// Bytes in hexadecimal ("41 E9 "), for messages about encoded text.
+std::string Hex(std::string_view bytes);
+
+// Runs fn and returns the message of the exception E it must throw, or a
+// text saying what happened instead.
+template <typename E, typename Fn>
+std::string MessageOf(Fn fn) {
+  try {
+    fn();
+  } catch (const E& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return std::string("wrong exception: ") + e.what();
+  }
+  return "no exception";
+}
+
+// The bytes the keeper writes for lines under the default code page: every
+// line followed by CR LF, encoded in that code page, after the byte-order
+// mark when it is UTF-8.
 std::string StateFileBytes(const std::vector<std::string>& lines);
 
 // The entries of the main window closed untouched, in creation order, and
 // the bytes of its state file under the default code page (with the mark
-// under a UTF-8 one; the entries are ASCII under any code page).
+// under a UTF-8 one; the entries are ASCII, so under any other code page the
+// bytes are those of tests/data/untouched_state.txt).
 const std::vector<std::string>& UntouchedStateLines();
 std::string UntouchedStateFile();
 
+// The path of a file in tests/data.
+fs::path DataFile(std::string_view name);
+
 // While alive, file access on this thread is checked as user and group 65534
 // (nobody), so permission bits stop even root. Only where the system allows
-// (Linux, as root): see CanActAsNobody().
+// (Linux, as root; elsewhere it does nothing): see CanActAsNobody().
 class Unprivileged {
  public:
   Unprivileged();

@@ -8,7 +8,8 @@
 namespace formkeeper::platform {
 
 // The system's message as the errors show it: without the trailing blanks,
-// line breaks and full stops some messages carry, so it reads well after the
+// line breaks and full stops (also the ideographic and fullwidth ones of
+// East Asian messages) some messages carry, so it reads well after the
 // error's own full stop.
 std::string TrimSystemMessage(std::string message);
 
