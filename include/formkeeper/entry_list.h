@@ -28,8 +28,10 @@ std::vector<std::string> SplitLines(std::string_view text);
 class EntryList {
  public:
   // Replaces the lines by those of file fn, decoded as DecodeStateText says.
-  // Takes a shared advisory lock while reading when it can.
-  // Throws FileOpenError when fn cannot be opened or read.
+  // Takes a shared advisory lock while reading when it can. A symbolic link
+  // is followed as SaveToFile does. Throws FileOpenError, leaving the lines
+  // as they were, when fn cannot be opened or read, and when it is a link
+  // that may not be followed ("... Permission denied").
   void LoadFromFile(const std::string& fn) { LoadFromFile(fn, DefaultCodePage()); }
   void LoadFromFile(const std::string& fn, const std::string& code_page);
 
@@ -37,10 +39,16 @@ class EntryList {
   // the bytes go to a temporary file in the same folder, which is flushed to
   // disk and renamed over fn, so fn holds either the old or the new content
   // whatever happens. An existing fn keeps its permission bits; an existing
-  // read-only fn is not replaced. Throws FileCreateError when fn cannot be
-  // created or replaced, or when another instance holds the advisory lock on
-  // it (saving or loading); FileWriteError when a write, the flush or the
-  // close fails. On any failure fn is unchanged and no temporary file stays.
+  // read-only fn is not replaced. A symbolic link at fn is followed (the file
+  // it points to is replaced, the link kept) only where the system's
+  // protection of shared folders would follow it: not when the link's folder
+  // is sticky and world-writable (like /tmp) and the link belongs neither to
+  // the user saving nor to the folder's owner; such a link, planted by
+  // someone else, makes the save fail with "... Permission denied". Throws
+  // FileCreateError when fn cannot be created or replaced, or when another
+  // instance holds the advisory lock on it (saving or loading);
+  // FileWriteError when a write, the flush or the close fails. On any
+  // failure fn is unchanged and no temporary file stays.
   void SaveToFile(const std::string& fn) const { SaveToFile(fn, DefaultCodePage()); }
   void SaveToFile(const std::string& fn, const std::string& code_page) const;
 

@@ -605,6 +605,43 @@ TEST_F(KeeperFileErrorTest, UnreadableFileStopsLoadingBeforeAnyControlChanges) {
   EXPECT_EQ(Snapshot(*form_), before);
 }
 
+// A link someone else planted under the state file's name in a folder
+// everyone may write: the load says why nothing was restored (also when the
+// link leads nowhere) instead of skipping the file, and the save refuses it,
+// so the file it points to is neither read nor replaced.
+TEST_F(KeeperFileErrorTest, APlantedLinkIsReportedAndNotFollowed) {
+  test::TempFolder elsewhere("keeper-private");
+  const std::string victim = elsewhere.File("private.txt");
+  const std::string secret = StateFileBytes({"EDIT1=secret"});
+  WriteBytes(victim, secret);
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
+  const std::string full = (dir_ / kFileName).string();
+  for (const std::string& target : {victim, elsewhere.File("missing.txt")}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(symlink(target.c_str(), kFileName), 0);
+    ASSERT_EQ(lchown(kFileName, test::kNobody, test::kNobody), 0);
+    const std::string before = Snapshot(*form_);
+    try {
+      Load(*form_);
+      ADD_FAILURE() << "loading through a planted link did not throw";
+    } catch (const FileOpenError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + full + "\". Permission denied");
+    }
+    EXPECT_EQ(Snapshot(*form_), before);
+    try {
+      Save(*form_);
+      ADD_FAILURE() << "saving through a planted link did not throw";
+    } catch (const FileCreateError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + full + "\". Permission denied");
+    }
+    EXPECT_TRUE(fs::is_symlink(kFileName));
+    EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{"private.txt"});
+    EXPECT_EQ(ReadBytes(victim), secret);
+    fs::remove(kFileName);
+  }
+}
+
 TEST_F(KeeperFileErrorTest, UnwritableFolderStopsSavingAndKeepsThePreviousFile) {
   const std::string previous = StateFileBytes({"EDIT1=previous"});
   WriteBytes(kFileName, previous);
