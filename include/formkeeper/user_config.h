@@ -48,7 +48,8 @@ class TUserConfig {
   // file changes nothing. Throws FileOpenError, before any control is
   // touched, when fn exists but cannot be read: also when fn is a link
   // someone else planted in a shared folder (see EntryList::SaveToFile),
-  // even one that leads nowhere. Bad content never throws.
+  // even one that leads nowhere, and when fn holds more than
+  // kMaxStateFileSize bytes. Bad content never throws.
   void LoadFromFile2(const std::string& fn);
 
   // While report is set, each operation replaces its content by what the

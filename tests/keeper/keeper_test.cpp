@@ -433,6 +433,27 @@ TEST_F(KeeperTest, MissingFileOrFolderOfThatNameChangesNothing) {
   EXPECT_EQ(Snapshot(*form_), before);
 }
 
+// A file far beyond any form's state (a sparse 4 GiB file whose first bytes
+// are real entries) is not read: the load fails before any control changes,
+// the window keeps its design values, and the next save replaces the file as
+// usual.
+TEST_F(KeeperTest, AnOversizedFileIsNotReadAndTheNextSaveReplacesIt) {
+  WriteBytes(kFileName, StateFileBytes({"EDIT1=changed", "CHECKBOX2=1"}));
+  fs::resize_file(kFileName, std::uintmax_t{4} << 30);
+  const std::string before = Snapshot(*form_);
+  try {
+    Load(*form_);
+    FAIL() << "loading an oversized file did not throw";
+  } catch (const FileOpenError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot open file \"" + (dir_ / kFileName).string() + "\". File too large");
+  }
+  EXPECT_EQ(Snapshot(*form_), before);
+
+  Save(*form_);
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes(kUntouchedLines));
+}
+
 // Check boxes raise their click while loading, in component order (not file
 // order), after the controls created before them have been restored and
 // before those created after them.

@@ -9,7 +9,9 @@
 #include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -251,6 +254,136 @@ TEST_F(StateFileIoTest, LoadReadsWhileAnotherInstanceSaves) {
   list.LoadFromFile(path_);
   close(other);
   EXPECT_EQ(list.Lines(), Lines{"A=1"});
+}
+
+// ---------------------------------------------------------------------------
+// Size. A load reads at most kMaxStateFileSize bytes, whatever the file
+// claims; the memory it takes is measured in a child process, so that what
+// other tests left in this one does not count.
+
+// What running fn in a child process gave: its text, and how far the
+// child's peak resident memory rose above what it had when it started.
+struct ChildRun {
+  std::string text;
+  long peak_growth = -1;  // bytes
+};
+
+ChildRun RunInChild(const std::function<std::string()>& fn) {
+  int out[2];
+  if (pipe(out) != 0) return {"pipe failed", -1};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    std::string text;
+    try {
+      text = fn();
+    } catch (const std::exception& e) {
+      text = std::string("exception: ") + e.what();
+    }
+    rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    const std::string report = std::to_string((after.ru_maxrss - before.ru_maxrss) * 1024) + "\n" + text;
+    const char* p = report.data();
+    for (size_t left = report.size(); left > 0;) {
+      const ssize_t w = write(out[1], p, left);
+      if (w <= 0) break;
+      p += w;
+      left -= static_cast<size_t>(w);
+    }
+    _exit(0);
+  }
+  close(out[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t r; (r = read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) break;
+    report.append(buffer, static_cast<size_t>(r));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const size_t newline = report.find('\n');
+  if (child < 0 || !WIFEXITED(status) || newline == std::string::npos) {
+    return {"the child failed", -1};
+  }
+  return {report.substr(newline + 1), std::stol(report.substr(0, newline))};
+}
+
+// What a load of fn gives: its error's text, or the number of lines.
+std::string LoadOutcome(const std::string& fn) {
+  EntryList list;
+  try {
+    list.LoadFromFile(fn);
+  } catch (const FileOpenError& e) {
+    return e.what();
+  }
+  return std::to_string(list.Count()) + " lines";
+}
+
+// A file of size bytes: the lines of content, then nothing (a sparse hole
+// reads as NULs, which end the text).
+void MakeFile(const std::string& path, std::string_view content, uint64_t size) {
+  test::WriteBytes(path, content);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0) << std::strerror(errno);
+}
+
+TEST_F(StateFileIoTest, LoadKeepsItsMemoryBoundedWhateverTheFileSize) {
+  const uint64_t limit = kMaxStateFileSize;
+  const std::string too_large = "Cannot open file \"" + path_ + "\". File too large";
+  struct Case {
+    const char* what;
+    uint64_t size;
+    std::string outcome;
+    long max_growth;  // bytes of peak memory the load may add
+  };
+  // Nothing of a file that is too large is read; a file just below the
+  // limit is held once (never twice: one copy more would be twice the limit).
+  const long once = static_cast<long>(limit + limit / 2);
+  const Case cases[] = {
+      {"4 GiB", uint64_t{4} << 30, too_large, 8 << 20},
+      {"one byte beyond the limit", limit + 1, too_large, 8 << 20},
+      {"exactly the limit", limit, "1 lines", once},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFile(path_, "A=1\r\n", c.size);
+    const ChildRun run = RunInChild([&] { return LoadOutcome(path_); });
+    EXPECT_EQ(run.text, c.outcome);
+    EXPECT_GE(run.peak_growth, 0);
+    EXPECT_LT(run.peak_growth, c.max_growth);
+  }
+}
+
+// A device claims no size and never ends: the read stops at the limit.
+TEST_F(StateFileIoTest, LoadOfAnEndlessFileStopsAtTheLimit) {
+  ASSERT_EQ(symlink("/dev/zero", path_.c_str()), 0);
+  const ChildRun run = RunInChild([&] { return LoadOutcome(path_); });
+  EXPECT_EQ(run.text, "Cannot open file \"" + path_ + "\". File too large");
+  EXPECT_LT(run.peak_growth, static_cast<long>(kMaxStateFileSize + kMaxStateFileSize / 2));
+}
+
+// Real lines up to the limit load, held once; one byte more is too large.
+TEST_F(StateFileIoTest, AFileOfLinesUpToTheLimitLoads) {
+  const std::string line = "EDIT=" + std::string(193, 'x') + "\r\n";  // 200 bytes
+  std::string content;
+  content.reserve(kMaxStateFileSize);
+  while (content.size() + line.size() <= kMaxStateFileSize) content += line;
+  content.append(kMaxStateFileSize - content.size() - 2, 'y');
+  content += "\r\n";
+  ASSERT_EQ(content.size(), kMaxStateFileSize);
+  const size_t lines = content.size() / line.size() + 1;
+  test::WriteBytes(path_, content);
+  content = std::string();
+
+  const ChildRun run = RunInChild([&] { return LoadOutcome(path_); });
+  EXPECT_EQ(run.text, std::to_string(lines) + " lines");
+  EXPECT_LT(run.peak_growth, static_cast<long>(kMaxStateFileSize + kMaxStateFileSize / 2));
+
+  ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(kMaxStateFileSize + 1)), 0);
+  EXPECT_EQ(LoadOutcome(path_), "Cannot open file \"" + path_ + "\". File too large");
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // calls the system. Internal: not installed.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,8 +47,10 @@ void DeleteFile(const std::string& fn);
 // The bytes of file fn, read while other writers are excluded where the
 // system allows, following links as ReplaceFile does. Throws FileOpenError
 // ("Cannot open file ...") when fn cannot be opened or read (a link that may
-// not be followed gives "... Permission denied").
-std::string ReadFile(const std::string& fn);
+// not be followed gives "... Permission denied"), and by ThrowTooLargeError
+// when fn holds more than max_size bytes; never holds more than max_size
+// bytes of it in memory, whatever size the file claims.
+std::string ReadFile(const std::string& fn, uint64_t max_size);
 
 // Replaces fn by the pieces, one after the other, so that fn holds either its
 // old or its new content whatever happens: the bytes go to a temporary file

@@ -351,7 +351,7 @@ void DeleteFile(const std::string& fn) {
   unlink(fn.c_str());
 }
 
-std::string ReadFile(const std::string& fn) {
+std::string ReadFile(const std::string& fn, uint64_t max_size) {
   const std::string full_path = ExpandFileName(fn);
   // O_NONBLOCK: a FIFO without a writer must not hang the caller.
   std::string path;
@@ -363,19 +363,39 @@ std::string ReadFile(const std::string& fn) {
   // (another instance is saving) this descriptor reads one whole version.
   flock(fd.get(), LOCK_SH | LOCK_NB);
 
-  std::string bytes;
+  // At most max_size bytes are ever held, whatever size the file claims (a
+  // device claims none, a file may grow while it is read): a file whose
+  // size is known is read into a buffer of that size; whether more follows
+  // is then asked one byte at a time.
+  const auto limit = static_cast<size_t>(max_size);
   struct stat st {};
-  size_t chunk = 65536;
+  size_t expected = 0;
   if (fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    chunk = static_cast<size_t>(st.st_size) + 1;  // + 1 sees the end at once
+    if (static_cast<uint64_t>(st.st_size) > limit) ThrowTooLargeError(full_path);
+    expected = static_cast<size_t>(st.st_size);
   }
+  std::string bytes(expected, '\0');
   size_t used = 0;
   for (;;) {
-    if (bytes.size() - used < chunk) bytes.resize(used + chunk);
+    if (used == bytes.size()) {
+      char next;
+      const ssize_t r = read(fd.get(), &next, 1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) ThrowOpen(full_path, errno);  // a folder, an I/O error
+      if (r == 0) break;
+      if (used >= limit) ThrowTooLargeError(full_path);
+      // More than expected: room for the most the file may hold is reserved
+      // once, so growing never copies the bytes again (and only the pages
+      // the buffer grows into are used).
+      if (bytes.capacity() < limit) bytes.reserve(limit);
+      bytes.resize(std::min(std::max<size_t>(used * 2, 65536), limit));
+      bytes[used++] = next;
+      continue;
+    }
     const ssize_t r = read(fd.get(), bytes.data() + used, bytes.size() - used);
     if (r < 0) {
       if (errno == EINTR) continue;
-      ThrowOpen(full_path, errno);  // a folder, an I/O error
+      ThrowOpen(full_path, errno);
     }
     if (r == 0) break;
     used += static_cast<size_t>(r);
