@@ -58,9 +58,9 @@ std::string ReadFile(const std::string& fn, uint64_t max_size);
 // keeps its permissions; an existing read-only fn is not replaced. A
 // symbolic link at fn is followed (its target replaced, the link kept) only
 // where Linux's fs.protected_symlinks rule would follow it, whatever that
-// setting: unless its folder is sticky and world-writable, or it belongs to
-// the user saving or to the folder's owner, the save fails with
-// "... Permission denied" and nothing changes. Throws
+// setting: a link in a sticky, world-writable folder that belongs neither to
+// the user saving nor to the folder's owner makes the save fail with
+// "... Permission denied", and nothing changes. Throws
 // FileCreateError when fn cannot be created or replaced (also while another
 // instance reads or writes it) and FileWriteError when writing fails
 // part-way; then fn is unchanged and no temporary file remains.
