@@ -30,7 +30,7 @@ echo "-- $target for ${seconds}s (log: $log)"
 rc=0
 (cd "$root/build/fuzz" && "$exe" -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$root/build/fuzz/$target-" "$corpus") >"$log" 2>&1 || rc=$?
-grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$log" || true
+grep -E '^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$log" || true
 
 # Minimize, also after a failure: what was learnt up to it is kept.
 fresh=$(mktemp -d)
@@ -39,7 +39,7 @@ find "$corpus" -maxdepth 1 -type f ! -regex '.*/[0-9a-f]\{40\}' -exec cp {} "$fr
 "$exe" -merge=1 "$fresh" "$corpus" >"$log.merge" 2>&1
 find "$corpus" -maxdepth 1 -type f -delete
 cp "$fresh/." "$corpus/" -r
-echo "-- corpus: $(find "$corpus" -type f | wc -l) files, $(du -sh "$corpus" | cut -f1)"
+echo "-- corpus: $(find "$corpus" -type f | wc -l) files, $(cat "$corpus"/* | wc -c) bytes"
 
 if [[ $rc -ne 0 ]]; then
   echo "fuzz target $target failed (exit $rc); see $log" >&2
