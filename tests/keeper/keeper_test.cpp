@@ -2,6 +2,10 @@
 // writes, what each entry does to its control when read back, the order in
 // which controls are applied, how classes are recognised, and that file
 // errors leave both the form and the previous file alone.
+#ifndef _WIN32
+#include <unistd.h>  // symlink, lchown
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -455,6 +459,27 @@ TEST_F(KeeperTest, MissingFileOrFolderOfThatNameChangesNothing) {
   EXPECT_EQ(Snapshot(*form_), before);
 }
 
+// A file far beyond any form's state (a sparse 4 GiB file whose first bytes
+// are real entries) is not read: the load fails before any control changes,
+// the window keeps its design values, and the next save replaces the file as
+// usual.
+TEST_F(KeeperTest, AnOversizedFileIsNotReadAndTheNextSaveReplacesIt) {
+  WriteBytes(kFileName, StateFileBytes({"EDIT1=changed", "CHECKBOX2=1"}));
+  fs::resize_file(kFileName, std::uintmax_t{4} << 30);
+  const std::string before = Snapshot(*form_);
+  try {
+    Load(*form_);
+    FAIL() << "loading an oversized file did not throw";
+  } catch (const FileOpenError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot open file \"" + (dir_ / kFileName).string() + "\". File too large");
+  }
+  EXPECT_EQ(Snapshot(*form_), before);
+
+  Save(*form_);
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes(kUntouchedLines));
+}
+
 // Check boxes raise their click while loading, in component order (not file
 // order), after the controls created before them have been restored and
 // before those created after them.
@@ -629,6 +654,46 @@ TEST_F(KeeperFileErrorTest, UnreadableFileStopsLoadingBeforeAnyControlChanges) {
   }
   EXPECT_EQ(Snapshot(*form_), before);
 }
+
+#ifndef _WIN32
+// A link someone else planted under the state file's name in a folder
+// everyone may write: the load says why nothing was restored (also when the
+// link leads nowhere) instead of skipping the file, and the save refuses it,
+// so the file it points to is neither read nor replaced.
+TEST_F(KeeperFileErrorTest, APlantedLinkIsReportedAndNotFollowed) {
+  test::TempFolder elsewhere("keeper-private");
+  const std::string victim = elsewhere.File("private.txt");
+  const std::string secret = StateFileBytes({"EDIT1=secret"});
+  WriteBytes(victim, secret);
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
+  const std::string full = (dir_ / kFileName).string();
+  for (const std::string& target : {victim, elsewhere.File("missing.txt")}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(symlink(target.c_str(), kFileName), 0);
+    ASSERT_EQ(lchown(kFileName, test::kNobody, test::kNobody), 0);
+    const std::string before = Snapshot(*form_);
+    try {
+      Load(*form_);
+      ADD_FAILURE() << "loading through a planted link did not throw";
+    } catch (const FileOpenError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + full + "\". Permission denied");
+    }
+    EXPECT_EQ(Snapshot(*form_), before);
+    try {
+      Save(*form_);
+      ADD_FAILURE() << "saving through a planted link did not throw";
+    } catch (const FileCreateError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + full + "\". Permission denied");
+    }
+    EXPECT_TRUE(fs::is_symlink(kFileName));
+    EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{"private.txt"});
+    EXPECT_EQ(ReadBytes(victim), secret);
+    fs::remove(kFileName);
+  }
+}
+
+#endif
 
 TEST_F(KeeperFileErrorTest, UnwritableFolderStopsSavingAndKeepsThePreviousFile) {
   const std::string previous = StateFileBytes({"EDIT1=previous"});

@@ -49,4 +49,10 @@ void ThrowWriteError(const std::string& full_path, const std::string& system_mes
   throw FileWriteError(Message("Cannot write file", full_path, system_message));
 }
 
+void ThrowTooLargeError(const std::string& full_path) {
+  // Not the system's message for EFBIG: that differs between systems (and
+  // languages), while this limit is the program's own.
+  ThrowOpenError(full_path, "File too large");
+}
+
 }  // namespace formkeeper::platform

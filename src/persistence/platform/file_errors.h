@@ -18,4 +18,8 @@ std::string TrimSystemMessage(std::string message);
 [[noreturn]] void ThrowCreateError(const std::string& full_path, const std::string& system_message);
 [[noreturn]] void ThrowWriteError(const std::string& full_path, const std::string& system_message);
 
+// Throws FileOpenError for a file beyond the size a load reads: "Cannot open
+// file "<full path>". File too large", the same text on every platform.
+[[noreturn]] void ThrowTooLargeError(const std::string& full_path);
+
 }  // namespace formkeeper::platform

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bounded_read.h"
 #include "platform/file_errors.h"
 #include "platform/platform.h"
 #include "platform/win32/wide_text.h"
@@ -207,7 +208,7 @@ void DeleteFile(const std::string& fn) {
   DeleteFileW(Widen(fn).c_str());
 }
 
-std::string ReadFile(const std::string& fn) {
+std::string ReadFile(const std::string& fn, uint64_t max_size) {
   // Shared for reading only: other readers may open the file meanwhile, a
   // writer (or another instance's save) may not, and one already writing
   // makes this open fail.
@@ -217,29 +218,27 @@ std::string ReadFile(const std::string& fn) {
     const DWORD err = GetLastError();
     ThrowOpen(ExpandFileName(fn), err);  // a folder gives "access denied"
   }
-
-  std::string bytes;
-  size_t chunk = 65536;
+  const std::string full_path = ExpandFileName(fn);
+  uint64_t expected = 0;
   LARGE_INTEGER size{};
   if (GetFileType(file.get()) == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size) &&
       size.QuadPart > 0) {
-    chunk = static_cast<size_t>(size.QuadPart) + 1;  // + 1 sees the end at once
+    expected = static_cast<uint64_t>(size.QuadPart);
   }
-  size_t used = 0;
-  for (;;) {
-    if (bytes.size() - used < chunk) bytes.resize(used + chunk);
-    const auto want = static_cast<DWORD>(std::min<size_t>(bytes.size() - used, size_t{1} << 30));
-    DWORD got = 0;
-    if (!::ReadFile(file.get(), bytes.data() + used, want, &got, nullptr)) {
-      const DWORD err = GetLastError();
-      if (err == ERROR_BROKEN_PIPE) break;  // a pipe whose writer is gone: the end
-      ThrowOpen(ExpandFileName(fn), err);
-    }
-    if (got == 0) break;
-    used += got;
-  }
-  bytes.resize(used);
-  return bytes;
+  return ReadBounded(
+      expected, max_size,
+      [&](char* buffer, size_t want) -> size_t {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer,
+                        static_cast<DWORD>(std::min<size_t>(want, size_t{1} << 30)), &got,
+                        nullptr)) {
+          const DWORD err = GetLastError();
+          if (err == ERROR_BROKEN_PIPE) return 0;  // a pipe whose writer is gone: the end
+          ThrowOpen(full_path, err);
+        }
+        return got;
+      },
+      full_path);
 }
 
 void ReplaceFile(const std::string& fn, Pieces bytes) {
