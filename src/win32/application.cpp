@@ -69,18 +69,17 @@ std::string Application::Title() {
 }
 
 bool Application::Dispatch(const std::function<void()>& handler) {
-  std::string message;
+  std::exception_ptr error;
   try {
     handler();
     return true;
-  } catch (const std::exception& error) {
-    message = error.what();
   } catch (...) {
-    // Not one of ours, but it must not reach the system's frames either.
-    message = "Unknown error";
+    // Anything, even no std::exception at all, must not reach the system's
+    // frames.
+    error = std::current_exception();
   }
   try {
-    ShowException(message);
+    ShowException(window::ErrorMessage(error));
   } catch (...) {
     // A box that cannot be shown (out of memory) must not take the
     // program down.

@@ -43,7 +43,8 @@ class Application {
   static std::string Title();
 
   // Runs handler. Returns true when it finished normally; when it throws,
-  // shows the error box (ShowException) and returns false. Nothing escapes.
+  // shows the error box (ShowException) with what it says about the error
+  // (window::ErrorMessage) and returns false. Nothing escapes.
   static bool Dispatch(const std::function<void()>& handler);
 
   // The standard error box: the error box text of message (a full stop

@@ -1,6 +1,11 @@
 // The window's text rules: the application title and the error box's text.
 #include "window_texts.h"
 
+#include <new>
+#include <stdexcept>
+
+#include "formkeeper/errors.h"
+
 namespace formkeeper::window {
 namespace {
 
@@ -40,6 +45,29 @@ std::string ApplicationTitle(std::string_view program_path, const LowerCase& low
   if (name.empty()) return {};
   const size_t first = FirstCharacterLength(name);
   return std::string(name.substr(0, first)) + lower(name.substr(first));
+}
+
+std::string ErrorMessage(const std::exception_ptr& error) {
+  const std::string unexpected = "An unexpected error occurred";
+  try {
+    std::rethrow_exception(error);
+  } catch (const StateFileError& e) {
+    return e.what();
+  } catch (const std::bad_alloc&) {
+    return "Not enough memory to complete the operation";
+  } catch (const std::runtime_error& e) {
+    // A single word is a name, not a message: a conversion's range error
+    // reads "wstring_convert::from_bytes".
+    std::string_view what = e.what();
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const size_t first = what.find_first_not_of(kBlanks);
+    what = first == what.npos ? std::string_view() : what.substr(first);
+    what = what.substr(0, what.find_last_not_of(kBlanks) + 1);
+    if (what.find(' ') != what.npos) return unexpected + ": " + std::string(what);
+  } catch (...) {
+    // Anything else, even no std::exception at all.
+  }
+  return unexpected;
 }
 
 std::string ErrorBoxText(std::string_view message) {

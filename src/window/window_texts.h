@@ -1,9 +1,11 @@
 // The main window's fixed texts and text rules, the same in every front-end:
 // the state file's name, the application title taken from the program's file
-// name, and the text of the standard error box. No toolkit: a front-end
-// passes in what only the system knows (its lower-case mapping).
+// name, what the standard error box says about an error and how it ends its
+// text. No toolkit: a front-end passes in what only the system knows (its
+// lower-case mapping).
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,17 @@ using LowerCase = std::function<std::string(std::string_view)>;
 // every character after it lower-cased by lower ("C:\Tools\FORMKEEPER.exe"
 // gives "Formkeeper"). Folders end at "/", and on Windows also at "\".
 std::string ApplicationTitle(std::string_view program_path, const LowerCase& lower);
+
+// What the standard error box says about an error that escaped a handler. A
+// state file error (formkeeper::StateFileError) says it in its own text.
+// Anything else says "Not enough memory to complete the operation" when
+// memory ran out, else "An unexpected error occurred", followed by ": " and
+// the error's text only for a run-time error (std::runtime_error) whose text
+// is a message of words. Never an exception's class name: the standard
+// library's type errors give that as their text ("std::bad_cast"), and a
+// logic error's text names the library's internals, which mean nothing to a
+// user.
+std::string ErrorMessage(const std::exception_ptr& error);
 
 // The text of the standard error box for an error message: the message,
 // followed by "." when the code of its last character is above that of "."

@@ -17,6 +17,7 @@
 
 #include "application.h"
 #include "form.h"
+#include "formkeeper/errors.h"
 #include "page_control.h"
 #include "std_controls.h"
 #include "wide_text.h"
@@ -193,10 +194,10 @@ TEST_F(CheckBoxTest, ChangingTheStateFromCodeClicksOnceAndOnlyOnAChange) {
 TEST_F(CheckBoxTest, ClickHandlerErrorsReachCodeButNotTheUser) {
   TCheckBox& box = form().Add<TCheckBox>(nullptr, "CheckBox1");
   box.SetBounds({16, 16, 97, 17});  // a click lands inside the box
-  box.OnClick = [] { throw std::runtime_error("Cannot open file \"X\". Access denied"); };
+  box.OnClick = [] { throw FileOpenError("Cannot open file \"X\". Access denied"); };
   // From code (the keeper's load): the error reaches the caller, the new
   // state stays.
-  EXPECT_THROW(box.SetChecked(true), std::runtime_error);
+  EXPECT_THROW(box.SetChecked(true), FileOpenError);
   EXPECT_TRUE(box.Checked());
   EXPECT_TRUE(boxes_.empty());
   // From the user: the box toggles and the dispatch point shows the error.
@@ -437,7 +438,7 @@ TEST_F(FormTest, AFailedCloseKeepsTheWindowAndSaysWhy) {
   bool fail = true;
   form().OnClose = [&] {
     ++closes;
-    if (fail) throw std::runtime_error("Cannot create file \"C:\\x\\WXYZ.TXT\". Access denied");
+    if (fail) throw FileCreateError("Cannot create file \"C:\\x\\WXYZ.TXT\". Access denied");
   };
   SendMessageW(form().Handle(), WM_CLOSE, 0, 0);
   EXPECT_NE(form().Handle(), nullptr);
@@ -472,7 +473,7 @@ TEST_F(FormTest, SessionEndClosesAsTheUserWouldAndStaysWhenThatFails) {
     int closes = 0;
     form().OnClose = [&] {
       ++closes;
-      if (c.close_fails) throw std::runtime_error("Cannot create file");
+      if (c.close_fails) throw FileCreateError("Cannot create file");
     };
     EXPECT_EQ(SendMessageW(form().Handle(), c.message, c.wparam, 0), c.expected_result) << c.what;
     EXPECT_EQ(form().Handle() != nullptr, c.window_stays) << c.what;
@@ -498,10 +499,15 @@ TEST_F(Win32Test, MessageBoxesCarryTheTitleAndTheirIcon) {
   EXPECT_EQ(boxes_[0].caption, Application::Title());
   EXPECT_TRUE(boxes_[1].error_icon);
   EXPECT_EQ(boxes_[1].text, "Cannot open file \"WXYZ.TXT\". Access denied.");
-  // The dispatch point catches what a handler throws.
+  // The dispatch point catches whatever a handler throws and says what the
+  // window's texts say about it.
   EXPECT_FALSE(Application::Dispatch([] { throw 42; }));
-  EXPECT_EQ(boxes_.back().text, "Unknown error.");
+  EXPECT_EQ(boxes_.back().text, "An unexpected error occurred.");
+  EXPECT_FALSE(
+      Application::Dispatch([] { throw FileWriteError("Cannot write file \"W\". Disk full"); }));
+  EXPECT_EQ(boxes_.back().text, "Cannot write file \"W\". Disk full.");
   EXPECT_TRUE(Application::Dispatch([] {}));
+  EXPECT_EQ(boxes_.size(), 4u);
 }
 
 }  // namespace

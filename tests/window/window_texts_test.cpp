@@ -1,11 +1,17 @@
 // The window's text rules: the application title from the program's file
-// name and the text of the standard error box.
+// name, what the standard error box says about an error, and its text.
 #include "window_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
+
+#include "formkeeper/errors.h"
 
 namespace formkeeper::window {
 namespace {
@@ -58,6 +64,42 @@ TEST(WindowTextsTest, OnlyTheCharactersAfterTheFirstGoToTheLowerCase) {
   };
   EXPECT_EQ(ApplicationTitle("C/數量Ab.exe", lower), "數<量Ab>");
   EXPECT_EQ(seen, "量Ab");
+}
+
+TEST(WindowTextsTest, ErrorBoxTellsStateFileErrorsInTheirOwnWordsAndOthersPlainly) {
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a state file error",
+       [] { throw FileCreateError("Cannot create file \"C:\\WXYZ.TXT\". Access denied"); },
+       "Cannot create file \"C:\\WXYZ.TXT\". Access denied"},
+      {"another one",
+       [] { throw FileOpenError("Cannot open file \"/x/WXYZ.TXT\". Permission denied"); },
+       "Cannot open file \"/x/WXYZ.TXT\". Permission denied"},
+      {"memory ran out", [] { throw std::bad_alloc(); },
+       "Not enough memory to complete the operation"},
+      {"a run-time error in words", [] { throw std::runtime_error("  The disk is full \n"); },
+       "An unexpected error occurred: The disk is full"},
+      {"a run-time error naming a function",
+       [] { throw std::range_error("wstring_convert::from_bytes"); },
+       "An unexpected error occurred"},
+      {"a logic error", [] { throw std::out_of_range("vector::_M_range_check: __n is 9"); },
+       "An unexpected error occurred"},
+      {"a type error", [] { throw std::bad_cast(); }, "An unexpected error occurred"},
+      {"no std::exception", [] { throw 42; }, "An unexpected error occurred"},
+  };
+  for (const Case& c : cases) {
+    std::exception_ptr error;
+    try {
+      c.raise();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    EXPECT_EQ(ErrorMessage(error), c.message) << c.what;
+  }
 }
 
 TEST(WindowTextsTest, ErrorBoxAddsAFullStopAfterCharactersAboveIt) {
