@@ -43,7 +43,7 @@ class TControl {
 
   HWND Handle() const { return handle_; }
   TForm& Owner() const { return owner_; }
-  // The control it lies in; nullptr for the form itself.
+  // The control it lies in; nullptr when it lies on the form itself.
   TControl* Parent() const { return parent_; }
   const std::string& ComponentName() const { return name_; }
 
