@@ -5,9 +5,13 @@
 // SetValue agree with a plain first-match scan (so the entry list's index
 // never disagrees with its lines); and under UTF-8 ToBytes reads back to the
 // same lines.
+#ifdef _WIN32
+#include "names.h"  // the library's own case table: Windows has no C.UTF-8
+#else
 #include <locale.h>
 #include <clocale>
 #include <cwctype>
+#endif
 
 #include <array>
 #include <string>
@@ -69,10 +73,22 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+// The simple upper case of a character, independently of the library where
+// the C library has it (the C.UTF-8 locale, from whose glibc version the
+// library's table was taken once).
+char32_t UpperCase(char32_t code) {
+#ifdef _WIN32
+  return names::UpperCase(code);
+#else
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  return utf8 == nullptr ? code
+                         : static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), utf8));
+#endif
+}
+
 // Names compared as the entry list promises: each character by its simple
 // upper case (ASCII and other letters alike).
 std::u32string Folded(std::string_view name) {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
   std::u32string folded;
   for (size_t i = 0; i < name.size();) {
     char32_t code;
@@ -80,8 +96,8 @@ std::u32string Folded(std::string_view name) {
     if (length == 0) {  // names taken from decoded lines are valid; be safe anyway
       code = 0xFFFD0000u + static_cast<unsigned char>(name[i]);
       length = 1;
-    } else if (utf8 != nullptr) {
-      code = static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), utf8));
+    } else {
+      code = UpperCase(code);
     }
     folded.push_back(code);
     i += length;

@@ -1,50 +1,62 @@
 // Fuzz target for the keeper reading a damaged state file into the main
 // window: the input is written as the state file (in a folder made once per
 // process), loaded into a fresh in-memory main window and saved again.
-// Properties: nothing throws or crashes; the saved file holds exactly the 19
-// kept controls' entries in creation order; and loading that file into
-// another fresh window and saving gives the same bytes (what the keeper
-// writes, it reads back unchanged).
+// Properties: nothing throws or crashes; the load's report names the 19 kept
+// controls in creation order, says "no entry" exactly for those the file
+// gives no fields, and lists as unknown exactly the file's other names, each
+// once; the saved file holds exactly the 19 kept controls' entries in
+// creation order, all reported written; and loading that file into another
+// fresh window and saving gives the same bytes (what the keeper writes, it
+// reads back unchanged).
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_check.h"
 #include "memory_form.h"
 #include "formkeeper/entry_list.h"
+#include "formkeeper/fields.h"
 #include "formkeeper/user_config.h"
 
 namespace formkeeper::fuzz {
 
 namespace {
 
-// A private folder for the process's state file, removed at exit. A tmpfs
-// (/dev/shm) keeps the flush of every save cheap.
+namespace fs = std::filesystem;
+
+// A private folder for the process's state file, removed at exit. On Linux a
+// tmpfs (/dev/shm) keeps the flush of every save cheap.
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string base = "/dev/shm";
-    if (access(base.c_str(), W_OK) != 0) {
-      const char* tmp = std::getenv("TMPDIR");
-      base = tmp != nullptr ? tmp : "/tmp";
+    fs::path base = fs::temp_directory_path();
+#ifdef __linux__
+    if (access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+#endif
+    std::random_device random;
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      if (attempt == 100) std::abort();
+      const fs::path candidate = base / ("fuzz_keeper_load." + std::to_string(random()));
+      if (fs::create_directory(candidate)) path_ = candidate;
     }
-    std::string pattern = base + "/fuzz_keeper_load.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
   }
   ~ScratchFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    fs::remove_all(path_, ignored);
   }
-  std::string File(const char* name) const { return path_ + "/" + name; }
+  std::string File(const char* name) const { return (path_ / name).string(); }
 
  private:
-  std::string path_;
+  fs::path path_;
 };
 
 const ScratchFolder& Scratch() {
@@ -70,6 +82,39 @@ const std::vector<std::string> kKeptNames = {
     "PAGECONTROL4", "COMBOBOX2",    "LISTBOX2",     "EDIT2",        "PAGECONTROL5",
     "EDIT3",        "EDIT5",        "EDIT6",        "CHECKBOX2"};
 
+// The report of a load of bytes, against the entries the bytes hold.
+void CheckLoadReport(const KeeperReport& report, std::string_view bytes) {
+  EntryList entries;
+  entries.LoadFromBytes(bytes, DefaultCodePage());
+  FUZZ_CHECK(report.controls.size() == kKeptNames.size());
+  EntryList kept;  // the kept controls' names, to compare names as the keeper does
+  for (size_t i = 0; i < report.controls.size(); ++i) {
+    const ControlReport& control = report.controls[i];
+    FUZZ_CHECK(UpperCaseName(control.name) == kKeptNames[i]);
+    kept.AppendEntry(control.name, "1");
+    const int line = entries.IndexOf(control.name);
+    const bool has_fields = line >= 0 && !SplitFields(entries.ValueAt(line), ';').empty();
+    FUZZ_CHECK((control.outcome == ControlOutcome::kNoEntry) == !has_fields);
+    FUZZ_CHECK(control.outcome == ControlOutcome::kNoEntry ||
+               control.outcome == ControlOutcome::kRestored ||
+               (control.outcome == ControlOutcome::kRejected && !control.reason.empty()));
+  }
+  // Every name of the file, counted once: a kept control's or unknown.
+  size_t names = 0;
+  size_t known = 0;
+  for (int i = 0; i < entries.Count(); ++i) {
+    const std::string_view name = entries.NameAt(i);
+    if (name.empty() || entries.IndexOf(name) != i) continue;
+    ++names;
+    if (kept.IndexOf(name) >= 0) ++known;
+  }
+  FUZZ_CHECK(report.unknown_entries.size() == names - known);
+  for (const std::string& name : report.unknown_entries) {
+    FUZZ_CHECK(kept.IndexOf(name) < 0);
+    FUZZ_CHECK(entries.IndexOf(name) >= 0);
+  }
+}
+
 }  // namespace
 
 int KeeperLoadTarget(const uint8_t* data, size_t size) {
@@ -81,10 +126,17 @@ int KeeperLoadTarget(const uint8_t* data, size_t size) {
   int clicks = 0;
   form->Get<testing::MemoryCheckBox>("CheckBox2").OnClick = [&] { ++clicks; };
   TUserConfig keeper(*form);
+  KeeperReport report;
+  keeper.SetReport(&report);
   keeper.LoadFromFile2(input);
   FUZZ_CHECK(clicks <= 1);
+  CheckLoadReport(report, std::string_view(reinterpret_cast<const char*>(data), size));
   keeper.SaveToFile2(saved);
   const std::string first = ReadAll(saved);
+  FUZZ_CHECK(report.controls.size() == kKeptNames.size());
+  for (const ControlReport& control : report.controls) {
+    FUZZ_CHECK(control.outcome == ControlOutcome::kWritten);
+  }
 
   EntryList entries;
   entries.LoadFromBytes(first, DefaultCodePage());

@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
 # Installs, on Debian 12 as root, the packages formkeeper needs to build, test
-# and run – only those that are missing, so a ready machine is left alone.
+# and run, and generates the locales the Windows tests run under – only what
+# is missing, so a ready machine is left alone.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  desktop-file-utils appstream file
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils fonts-wqy-microhei fonts-dejavu-core
   xdotool python3 python3-xlib imagemagick
+  # The Windows build: the mingw-w64 cross compiler (its headers and runtime
+  # come with it), GoogleTest's sources to build with it, and wine to run the
+  # cross-built tests in the locales below.
+  g++-mingw-w64-x86-64-posix googletest wine64 locales
 )
+
+# Wine takes the ANSI code page from the locale only when that locale is
+# installed: zh_TW.UTF-8 gives code page 950, en_US.UTF-8 gives 1252.
+locales=(zh_TW en_US)
+
+need_root() {
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "setup: $1 needs root" >&2
+    exit 1
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,15 +36,18 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if ((${#missing[@]} == 0)); then
-  exit 0
+if ((${#missing[@]} > 0)); then
+  echo "setup: installing ${missing[*]}"
+  need_root "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "setup: installing ${missing[*]}"
-if [[ $(id -u) -ne 0 ]]; then
-  echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
-  exit 1
-fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+for l in "${locales[@]}"; do
+  if ! locale -a | grep -qx "$l.utf8"; then
+    echo "setup: generating the locale $l.UTF-8"
+    need_root "generating the locale $l.UTF-8"
+    localedef -i "$l" -f UTF-8 "$l.UTF-8"
+  fi
+done

@@ -7,9 +7,12 @@
 // adapter registered in one table.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "formkeeper/component_view.h"
@@ -89,15 +92,38 @@ class ViewKind : public KindAdapter {
     return dynamic_cast<const View*>(&component) != nullptr;
   }
   KindResult Capture(const Component& component, FieldList& fields) const final {
-    return CaptureView(dynamic_cast<const View&>(component), fields);
+    return CaptureView(ViewOf(component), fields);
   }
   KindResult Apply(Component& component, const FieldList& fields) const final {
-    return ApplyView(dynamic_cast<View&>(component), fields);
+    return ApplyView(const_cast<View&>(ViewOf(component)), fields);
   }
 
  protected:
   virtual KindResult CaptureView(const View& view, FieldList& fields) const = 0;
   virtual KindResult ApplyView(View& view, const FieldList& fields) const = 0;
+
+ private:
+  // The View of component; throws std::bad_cast when it has none. A form
+  // holds many components of one class, and a dynamic_cast walks the class's
+  // bases comparing type names each time, so the place of the View within
+  // an object of the class last seen is remembered (per thread): for another
+  // object of exactly that class (same type_info) the View lies at the same
+  // offset from the start of the whole object.
+  static const View& ViewOf(const Component& component) {
+    struct Known {
+      const std::type_info* type = nullptr;
+      std::ptrdiff_t offset = 0;
+    };
+    thread_local Known known;
+    const std::type_info& type = typeid(component);
+    const char* object = static_cast<const char*>(dynamic_cast<const void*>(&component));
+    if (known.type != &type) {
+      const View& view = dynamic_cast<const View&>(component);
+      known = Known{&type, reinterpret_cast<const char*>(&view) - object};
+      return view;
+    }
+    return *std::launder(reinterpret_cast<const View*>(object + known.offset));
+  }
 };
 
 // An ordered table of kinds; the first kind whose test a component passes is

@@ -14,6 +14,18 @@
 
 namespace formkeeper {
 
+// The largest state file a load reads: 64 MiB. No form's state comes near it
+// (a list box of 100,000 items of 100 characters each takes about 10 MiB);
+// it only keeps the memory a load takes bounded whatever file lies at the
+// state file's name. A larger file fails to load with FileOpenError
+// "Cannot open file "<full path>". File too large", on every platform, and
+// nothing of it is read. Within the limit a load holds the file once (plus
+// its decoding, for a file not in UTF-8) and 16 bytes per line, 32 more per
+// line with a name once a name is looked up: little more than the file for
+// a real state file, about 1.5 GiB at worst for a damaged one of 64 MiB made
+// of nothing but lines "=".
+inline constexpr uint64_t kMaxStateFileSize = uint64_t{64} << 20;
+
 // Cuts text into lines: a line ends at CR, LF or CR LF; a final line without
 // a break is a line; a break at the very end adds no empty line; a NUL ends
 // the text. An empty text gives no lines.
@@ -28,19 +40,32 @@ std::vector<std::string> SplitLines(std::string_view text);
 class EntryList {
  public:
   // Replaces the lines by those of file fn, decoded as DecodeStateText says.
-  // Takes a shared advisory lock while reading when it can.
-  // Throws FileOpenError when fn cannot be opened or read.
+  // Other writers are kept out while it reads where the system allows (POSIX:
+  // a shared advisory lock when it can; Windows: the file shared for reading
+  // only, so the load fails while another program writes it). A symbolic
+  // link is followed as SaveToFile does. Throws FileOpenError, leaving the
+  // lines as they were, when fn cannot be opened or read, when it is a link
+  // that may not be followed ("... Permission denied"), and when it holds
+  // more than kMaxStateFileSize bytes ("... File too large"); such a file is
+  // never read whole into memory.
   void LoadFromFile(const std::string& fn) { LoadFromFile(fn, DefaultCodePage()); }
   void LoadFromFile(const std::string& fn, const std::string& code_page);
 
   // Writes every line followed by CR LF, encoded by EncodeStateText, to fn:
   // the bytes go to a temporary file in the same folder, which is flushed to
   // disk and renamed over fn, so fn holds either the old or the new content
-  // whatever happens. An existing fn keeps its permission bits; an existing
-  // read-only fn is not replaced. Throws FileCreateError when fn cannot be
-  // created or replaced, or when another instance holds the advisory lock on
-  // it (saving or loading); FileWriteError when a write, the flush or the
-  // close fails. On any failure fn is unchanged and no temporary file stays.
+  // whatever happens. An existing fn keeps its permission bits (POSIX) or
+  // attributes (Windows); an existing read-only fn is not replaced. A
+  // symbolic link at fn is followed (the file it points to is replaced, the
+  // link kept) only where the system's protection of shared folders would
+  // follow it: not when the link's folder is sticky and world-writable (like
+  // /tmp) and the link belongs neither to the user saving nor to the
+  // folder's owner; such a link, planted by someone else, makes the save fail
+  // with "... Permission denied". Throws FileCreateError when fn cannot be
+  // created or replaced, or while another instance saves or loads it (POSIX:
+  // its advisory lock; Windows: any other program holding fn open);
+  // FileWriteError when a write, the flush or the close fails. On any
+  // failure fn is unchanged and no temporary file stays.
   void SaveToFile(const std::string& fn) const { SaveToFile(fn, DefaultCodePage()); }
   void SaveToFile(const std::string& fn, const std::string& code_page) const;
 
@@ -128,13 +153,14 @@ class EntryList {
   // Enters line i (which has a name, of that hash) in the table, or counts
   // it as shadowed when an earlier line has its name.
   void Insert(int i, uint32_t hash) const;
-  // Indexes every line in a table with room for at least room lines.
+  // Indexes every line in a table with room for at least room named lines.
   void RebuildIndex(size_t room = 0) const;
   void InvalidateIndex() { index_valid_ = false; }
 
   // Replaces the lines by those of bytes, keeping the bytes as text_ when
-  // they need no decoding.
-  void LoadFromOwnedBytes(std::string&& bytes, const std::string& code_page);
+  // they need no decoding and releasing them as soon as they are decoded,
+  // so that the file is never held twice longer than its decoding takes.
+  void LoadFromOwnedBytes(std::string bytes, const std::string& code_page);
 
   // The characters of all lines. Lines added here are each followed by
   // CR LF; lines loaded keep the breaks they had. canonical_: text_ is

@@ -48,7 +48,10 @@ class TUserConfig {
   // When fn exists (as a file), reads it and applies every entry that names a
   // kept control; controls without an entry keep their state. A missing
   // file changes nothing. Throws FileOpenError, before any control is
-  // touched, when fn exists but cannot be read. Bad content never throws.
+  // touched, when fn exists but cannot be read: also when fn is a link
+  // someone else planted in a shared folder (see EntryList::SaveToFile),
+  // even one that leads nowhere, and when fn holds more than
+  // kMaxStateFileSize bytes. Bad content never throws.
   void LoadFromFile2(const std::string& fn);
 
   // While report is set, each operation replaces its content by what the

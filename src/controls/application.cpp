@@ -3,7 +3,11 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <utility>
+
+#include "formkeeper/errors.h"
 
 namespace formkeeper {
 namespace {
@@ -67,19 +71,36 @@ QString Application::Title() {
   return TitleFromFileName(path);
 }
 
+QString ErrorMessage(const std::exception_ptr& error) {
+  const QString unexpected = QStringLiteral("An unexpected error occurred");
+  try {
+    std::rethrow_exception(error);
+  } catch (const StateFileError& e) {
+    return QString::fromUtf8(e.what());
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Not enough memory to complete the operation");
+  } catch (const std::runtime_error& e) {
+    // A single word is a name, not a message: a conversion's range error
+    // reads "wstring_convert::from_bytes".
+    const QString what = QString::fromUtf8(e.what()).trimmed();
+    if (what.contains(QLatin1Char(' '))) return unexpected + QStringLiteral(": ") + what;
+  } catch (...) {
+    // Anything else, even no std::exception at all, must not reach Qt's
+    // frames either.
+  }
+  return unexpected;
+}
+
 bool Application::Dispatch(const std::function<void()>& handler) {
-  QString message;
+  std::exception_ptr error;
   try {
     handler();
     return true;
-  } catch (const std::exception& error) {
-    message = QString::fromUtf8(error.what());
   } catch (...) {
-    // Not one of ours, but it must not reach Qt's frames either.
-    message = QStringLiteral("Unknown error");
+    error = std::current_exception();
   }
   try {
-    ShowException(message);
+    ShowException(ErrorMessage(error));
   } catch (...) {
     // A box that cannot be shown (out of memory) must not take Qt down.
   }

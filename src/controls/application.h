@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace formkeeper {
@@ -34,6 +35,17 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // ("/usr/bin/FormKeeper.bin" gives "Formkeeper").
 QString TitleFromFileName(const QString& path);
 
+// What the standard error box says about an error that escaped a handler. A
+// state file error (formkeeper::StateFileError) says it in its own text.
+// Anything else says "Not enough memory to complete the operation" when
+// memory ran out, else "An unexpected error occurred", followed by ": " and
+// the error's text only for a run-time error (std::runtime_error) whose text
+// is a message of words. Never an exception's class name: the standard
+// library's type errors give that as their text ("std::bad_cast",
+// "bad_function_call"), and a logic error's text names the library's
+// internals, which mean nothing to a user.
+QString ErrorMessage(const std::exception_ptr& error);
+
 // The text of the standard error box for an error message: the message,
 // followed by "." when its last character's code is above that of ".".
 QString ErrorBoxText(const QString& message);
@@ -57,7 +69,8 @@ class Application : public QApplication {
   static QString Title();
 
   // Runs handler. Returns true when it finished normally; when it throws,
-  // shows the error box (ShowException) and returns false. Nothing escapes.
+  // shows the error box (ShowException) with ErrorMessage of the error and
+  // returns false. Nothing escapes.
   static bool Dispatch(const std::function<void()>& handler);
 
   // The standard error box: ErrorBoxText(message), error icon, OK button,

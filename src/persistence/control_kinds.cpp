@@ -115,13 +115,14 @@ const KindAdapter* KindTable::Find(const Component& component) const {
 const KindTable& KindTable::Classic() {
   // In the order of the tests: a component that is two kinds at once is the
   // earlier one.
-  static const KindTable table = KindTable()
-                                     .Add(std::make_shared<EditKind>())
-                                     .Add(std::make_shared<ItemListKind<ListBoxView>>("list box"))
-                                     .Add(std::make_shared<ItemListKind<ComboBoxView>>("combo box"))
-                                     .Add(std::make_shared<CheckBoxKind>())
-                                     .Add(std::make_shared<ItemListKind<RadioGroupView>>("radio group"))
-                                     .Add(std::make_shared<PageControlKind>());
+  static const KindTable table =
+      KindTable()
+          .Add(std::make_shared<EditKind>())
+          .Add(std::make_shared<ItemListKind<ListBoxView>>("list box"))
+          .Add(std::make_shared<ItemListKind<ComboBoxView>>("combo box"))
+          .Add(std::make_shared<CheckBoxKind>())
+          .Add(std::make_shared<ItemListKind<RadioGroupView>>("radio group"))
+          .Add(std::make_shared<PageControlKind>());
   return table;
 }
 

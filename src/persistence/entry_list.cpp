@@ -52,7 +52,7 @@ void EntryList::LoadFromBytes(std::string_view bytes, const std::string& code_pa
   LoadFromOwnedBytes(std::string(bytes), code_page);
 }
 
-void EntryList::LoadFromOwnedBytes(std::string&& bytes, const std::string& code_page) {
+void EntryList::LoadFromOwnedBytes(std::string bytes, const std::string& code_page) {
   std::string storage;
   const std::string_view text = DecodeStateTextView(bytes, code_page, &storage);
   size_t base = 0;  // where the text starts in text_
@@ -60,6 +60,7 @@ void EntryList::LoadFromOwnedBytes(std::string&& bytes, const std::string& code_
     text_.clear();
   } else if (text.data() == storage.data()) {
     text_ = std::move(storage);
+    std::string().swap(bytes);  // decoded: the bytes go before the lines are built
   } else {
     // Valid UTF-8 needs no decoding: the lines stay in the bytes read.
     base = static_cast<size_t>(text.data() - bytes.data());
@@ -211,8 +212,12 @@ void EntryList::Insert(int i, uint32_t hash) const {
 }
 
 void EntryList::RebuildIndex(size_t room) const {
+  // Sized for the lines with a name, the only ones entered: a damaged file
+  // of millions of empty lines gets no table to match.
+  size_t named = 0;
+  for (const Line& line : lines_) named += line.name_size >= 0 ? 1 : 0;
   size_t capacity = 16;
-  while (capacity < std::max(lines_.size(), room) * 2 + 2) capacity *= 2;
+  while (capacity < std::max(named, room) * 2 + 2) capacity *= 2;
   index_.assign(capacity, IndexSlot{0, -1});
   index_used_ = 0;
   shadowed_ = 0;
@@ -322,7 +327,7 @@ std::string_view EntryList::NameAt(int index) const {
 
 void EntryList::LoadFromFile(const std::string& fn, const std::string& code_page) {
   // Read straight into the buffer the list keeps: no copy on the way.
-  LoadFromOwnedBytes(platform::ReadFile(fn), code_page);
+  LoadFromOwnedBytes(platform::ReadFile(fn, kMaxStateFileSize), code_page);
 }
 
 void EntryList::SaveToFile(const std::string& fn, const std::string& code_page) const {

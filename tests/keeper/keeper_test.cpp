@@ -2,10 +2,9 @@
 // writes, what each entry does to its control when read back, the order in
 // which controls are applied, how classes are recognised, and that file
 // errors leave both the form and the previous file alone.
-#include <fcntl.h>
-#include <sys/fsuid.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <unistd.h>  // symlink, lchown
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -19,10 +18,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "memory_form.h"
 #include "formkeeper/entry_list.h"
-#include "untouched_state.h"
 #include "formkeeper/user_config.h"
+#include "memory_form.h"
+#include "test_support.h"
 
 namespace formkeeper {
 namespace {
@@ -42,55 +41,26 @@ using testing::Snapshot;
 namespace fs = std::filesystem;
 
 constexpr char kFileName[] = "WXYZ.TXT";
-constexpr char kBom[] = "\xEF\xBB\xBF";
 
 // The main window closed untouched, in creation order.
-const std::vector<std::string>& kUntouchedLines = testing::UntouchedStateLines();
+const std::vector<std::string>& kUntouchedLines = test::UntouchedStateLines();
 
-// The bytes of a state file holding lines, as the keeper writes them under
-// a UTF-8 default code page: the mark, then every line ending in CR LF.
-std::string FileBytes(const std::vector<std::string>& lines) {
-  std::string bytes = kBom;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  ASSERT_TRUE(out) << "cannot write " << path;
-}
+using test::ReadBytes;
+using test::StateFileBytes;
+using test::WriteBytes;
 
 // Every test runs in its own empty folder and uses the relative file name,
 // as the program does.
-class KeeperTest : public ::testing::Test {
+class KeeperTest : public test::InTempFolder {
  protected:
   void SetUp() override {
-    ASSERT_EQ(DefaultCodePage(), "UTF-8") << "these tests expect the C or a UTF-8 locale";
-    old_cwd_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "keeper_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::current_path(pattern);
-    dir_ = fs::current_path();  // as the keeper will see it, links resolved
-  }
-
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
+    InTempFolder::SetUp();
+    dir_ = Folder();
   }
 
   void Save(MemoryForm& form) { TUserConfig(form).SaveToFile2(kFileName); }
   void Load(MemoryForm& form) { TUserConfig(form).LoadFromFile2(kFileName); }
 
-  fs::path old_cwd_;
   fs::path dir_;
   std::unique_ptr<MemoryForm> form_ = BuildMainWindow();
 };
@@ -100,7 +70,36 @@ class KeeperTest : public ::testing::Test {
 
 TEST_F(KeeperTest, UntouchedMainWindowWritesItsNineteenEntries) {
   Save(*form_);
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes(kUntouchedLines));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes(kUntouchedLines));
+  // Without a mark (any code page but UTF-8: Windows' 1252 and 950) the file
+  // is byte for byte the one every build writes.
+  if (!IsUtf8CodePage(DefaultCodePage())) {
+    EXPECT_EQ(ReadBytes(kFileName), ReadBytes(test::DataFile("untouched_state.txt")));
+  }
+}
+
+// tests/data/edited_state_utf8.txt is what the Linux build writes under a
+// UTF-8 locale for a window edited with text from several scripts (with the
+// byte-order mark). Every build reads it back to the same window, whatever
+// its own code page.
+TEST_F(KeeperTest, StateFileWrittenUnderUtf8ReadsTheSameEverywhere) {
+  form_->Get<MemoryEdit>("Edit1").SetText("\xE6\x95\xB8\xE9\x87\x8F caf\xC3\xA9 \xE2\x82\xAC");
+  form_->Get<MemoryEdit>("Edit2").SetText(
+      "Gr\xC3\xB6\xC3\x9F"
+      "e \xCE\xA3\xCF\x83 \xD0\x96");
+  form_->Get<MemoryListBox>("ListBox2")
+      .SetItems({"\xC4\x81", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1,\"x\""});
+  form_->Get<MemoryListBox>("ListBox2").SetItemIndex(1);
+  const fs::path written_by_linux = test::DataFile("edited_state_utf8.txt");
+  if (IsUtf8CodePage(DefaultCodePage())) {
+    Save(*form_);
+    EXPECT_EQ(ReadBytes(kFileName), ReadBytes(written_by_linux));
+  }
+
+  fs::copy_file(written_by_linux, kFileName, fs::copy_options::overwrite_existing);
+  auto fresh = BuildMainWindow();
+  Load(*fresh);
+  EXPECT_EQ(Snapshot(*fresh), Snapshot(*form_));
 }
 
 TEST_F(KeeperTest, SavingTwiceAndSavingWhatWasLoadedGiveTheSameBytes) {
@@ -126,7 +125,7 @@ TEST_F(KeeperTest, FormWithoutKeptControlsDeletesTheFileAndWritesNothing) {
   form.Add<MemoryOther>("Label1", "TLabel");
   form.Add<MemoryOther>("Panel1", "TPanel");
   form.Add<MemoryOther>("Button1", "TButton");
-  WriteBytes(kFileName, FileBytes(kUntouchedLines));
+  WriteBytes(kFileName, StateFileBytes(kUntouchedLines));
 
   Save(form);
   EXPECT_FALSE(fs::exists(kFileName));
@@ -143,7 +142,7 @@ TEST_F(KeeperTest, NamesAreWrittenWithAsciiLettersUpperCased) {
   form.Add<MemoryEdit>("Größe_2", "y");
   form.Add<MemoryCheckBox>("EDIT1", true);
   Save(form);
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes({"EDIT1=1", "GRößE_2=y"}));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"EDIT1=1", "GRößE_2=y"}));
 }
 
 // A CR, LF or NUL inside an entry would cut the file's lines (or, NUL, the
@@ -160,7 +159,7 @@ TEST_F(KeeperTest, TextWithALineBreakIsSkippedAndReported) {
   TUserConfig keeper(form);
   keeper.SetReport(&report);
   keeper.SaveToFile2(kFileName);
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes({"EDIT1=before", "EDIT5=after"}));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"EDIT1=before", "EDIT5=after"}));
   ASSERT_EQ(report.controls.size(), 5u);
   for (int i : {1, 2, 3}) {
     EXPECT_EQ(report.controls[i].outcome, ControlOutcome::kSkipped) << report.controls[i].name;
@@ -178,11 +177,11 @@ TEST_F(KeeperTest, EachOperationRefreshesTheFormFirst) {
     int refreshes = 0;
   } form;
   Save(form);
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes({"EDIT1=x"}));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"EDIT1=x"}));
   Load(form);
   Save(form);
   EXPECT_EQ(form.refreshes, 3);
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes({"EDIT1=x", "EDIT2=x", "EDIT3=x"}));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"EDIT1=x", "EDIT2=x", "EDIT3=x"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -210,7 +209,7 @@ TEST_P(KeeperEditTest, WritesTheEntryAndReadsItBack) {
   for (auto& line : expected) {
     if (line.compare(0, name.size() + 1, name + "=") == 0) line = c.entry;
   }
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes(expected));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes(expected));
 
   auto fresh = BuildMainWindow();
   Load(*fresh);
@@ -499,6 +498,27 @@ TEST_F(KeeperTest, MissingFileOrFolderOfThatNameChangesNothing) {
   EXPECT_EQ(Snapshot(*form_), before);
 }
 
+// A file far beyond any form's state (a sparse 4 GiB file whose first bytes
+// are real entries) is not read: the load fails before any control changes,
+// the window keeps its design values, and the next save replaces the file as
+// usual.
+TEST_F(KeeperTest, AnOversizedFileIsNotReadAndTheNextSaveReplacesIt) {
+  WriteBytes(kFileName, StateFileBytes({"EDIT1=changed", "CHECKBOX2=1"}));
+  fs::resize_file(kFileName, std::uintmax_t{4} << 30);
+  const std::string before = Snapshot(*form_);
+  try {
+    Load(*form_);
+    FAIL() << "loading an oversized file did not throw";
+  } catch (const FileOpenError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot open file \"" + (dir_ / kFileName).string() + "\". File too large");
+  }
+  EXPECT_EQ(Snapshot(*form_), before);
+
+  Save(*form_);
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes(kUntouchedLines));
+}
+
 // Check boxes raise their click while loading, in component order (not file
 // order), after the controls created before them have been restored and
 // before those created after them.
@@ -580,7 +600,7 @@ TEST_P(KeeperKindTest, TheFirstMatchingKindIsKept) {
   MemoryForm form;
   form.Adopt(c.make());
   Save(form);
-  EXPECT_EQ(ReadBytes(kFileName), FileBytes({c.saved}));
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({c.saved}));
 
   WriteBytes(kFileName, std::string(c.loaded) + "\r\n");
   Load(form);
@@ -646,25 +666,14 @@ INSTANTIATE_TEST_SUITE_P(
 // not touched and the previous file stays as it was. Root ignores permission
 // bits, so these run with the file-system identity of "nobody".
 
-class AsNobody {
- public:
-  AsNobody() {
-    setfsgid(65534);
-    setfsuid(65534);
-  }
-  ~AsNobody() {
-    setfsuid(0);
-    setfsgid(0);
-  }
-  AsNobody(const AsNobody&) = delete;
-  AsNobody& operator=(const AsNobody&) = delete;
-};
-
 class KeeperFileErrorTest : public KeeperTest {
  protected:
   void SetUp() override {
     KeeperTest::SetUp();
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to take another file-system identity";
+    if (!test::CanActAsNobody()) {
+      GTEST_SKIP() << "needs Linux and root to take another file-system identity (the Windows "
+                      "faults are staged in state_file_io_test)";
+    }
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
   }
@@ -675,7 +684,7 @@ TEST_F(KeeperFileErrorTest, UnreadableFileStopsLoadingBeforeAnyControlChanges) {
   fs::permissions(kFileName, fs::perms::none);
   const std::string before = Snapshot(*form_);
   try {
-    AsNobody nobody;
+    test::Unprivileged nobody;
     Load(*form_);
     FAIL() << "loading an unreadable file did not throw";
   } catch (const FileOpenError& e) {
@@ -685,8 +694,48 @@ TEST_F(KeeperFileErrorTest, UnreadableFileStopsLoadingBeforeAnyControlChanges) {
   EXPECT_EQ(Snapshot(*form_), before);
 }
 
+#ifndef _WIN32
+// A link someone else planted under the state file's name in a folder
+// everyone may write: the load says why nothing was restored (also when the
+// link leads nowhere) instead of skipping the file, and the save refuses it,
+// so the file it points to is neither read nor replaced.
+TEST_F(KeeperFileErrorTest, APlantedLinkIsReportedAndNotFollowed) {
+  test::TempFolder elsewhere("keeper-private");
+  const std::string victim = elsewhere.File("private.txt");
+  const std::string secret = StateFileBytes({"EDIT1=secret"});
+  WriteBytes(victim, secret);
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
+  const std::string full = (dir_ / kFileName).string();
+  for (const std::string& target : {victim, elsewhere.File("missing.txt")}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(symlink(target.c_str(), kFileName), 0);
+    ASSERT_EQ(lchown(kFileName, test::kNobody, test::kNobody), 0);
+    const std::string before = Snapshot(*form_);
+    try {
+      Load(*form_);
+      ADD_FAILURE() << "loading through a planted link did not throw";
+    } catch (const FileOpenError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + full + "\". Permission denied");
+    }
+    EXPECT_EQ(Snapshot(*form_), before);
+    try {
+      Save(*form_);
+      ADD_FAILURE() << "saving through a planted link did not throw";
+    } catch (const FileCreateError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + full + "\". Permission denied");
+    }
+    EXPECT_TRUE(fs::is_symlink(kFileName));
+    EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{"private.txt"});
+    EXPECT_EQ(ReadBytes(victim), secret);
+    fs::remove(kFileName);
+  }
+}
+
+#endif
+
 TEST_F(KeeperFileErrorTest, UnwritableFolderStopsSavingAndKeepsThePreviousFile) {
-  const std::string previous = FileBytes({"EDIT1=previous"});
+  const std::string previous = StateFileBytes({"EDIT1=previous"});
   WriteBytes(kFileName, previous);
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read |
@@ -694,7 +743,7 @@ TEST_F(KeeperFileErrorTest, UnwritableFolderStopsSavingAndKeepsThePreviousFile) 
   form_->Get<MemoryEdit>("Edit1").SetText("new");
   const std::string before = Snapshot(*form_);
   try {
-    AsNobody nobody;
+    test::Unprivileged nobody;
     Save(*form_);
     FAIL() << "saving into a read-only folder did not throw";
   } catch (const FileCreateError& e) {

@@ -1,31 +1,23 @@
-// Tests of the state file's bytes: byte-order marks, the code page in which
-// a file without a mark is read and in which files are written (through
-// iconv, with transliteration), and the choice of the default code page.
+// Tests of the state file's bytes that hold on every platform: byte-order
+// marks, strict and lenient UTF-8, UTF-16, the code pages both platforms'
+// converters know (ISO-8859-1, 1252, GB18030 where the system has it), and
+// that the lines are written back exactly. What only one platform's
+// converter does is in state_file_codec_{posix,win32}_test.cpp.
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "formkeeper/code_page.h"
 #include "formkeeper/entry_list.h"
 #include "formkeeper/fields.h"
+#include "test_support.h"
 
 namespace formkeeper {
 namespace {
 
 using namespace std::string_literals;
-
-std::string Hex(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += "0123456789ABCDEF"[c >> 4];
-    out += "0123456789ABCDEF"[c & 15];
-    out += ' ';
-  }
-  return out;
-}
+using test::Hex;
 
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -87,9 +79,6 @@ TEST(StateFileCodecTest, DecodeStateText) {
        kReplacement + kReplacement + kReplacement + kReplacement},
       {"latin1", "A=\xE9\x80", "ISO-8859-1", "A=" + kEAcute + "\xC2\x80"},
       {"cp1252", "A=\xE9\x80", "CP1252", "A=" + kEAcute + kEuro},
-      {"cp1252 undefined byte", "A=\x81", "CP1252", "A=" + kReplacement},
-      {"gb18030", "A=\xD6\xD0\x94\x39\xFC\x36", "GB18030", "A=" + kZhong + kGrin},
-      {"gb18030 cut off", "A=\x81", "GB18030", "A=" + kReplacement},
       {"partial utf8 mark",
        "\xEF\xBB"
        "A",
@@ -118,8 +107,6 @@ TEST(StateFileCodecTest, EncodeStateText) {
       {"A=" + kEAcute, "ISO-8859-1", "A=\xE9"},
       {"A=" + kEuro, "CP1252", "A=\x80"},
       {"A=" + kZhong, "CP1252", "A=?"},  // nothing close: the default character
-      {"A=" + kEuro, "ASCII", "A=EUR"},  // the closest equivalent
-      {"A=" + kZhong + kGrin, "GB18030", "A=\xD6\xD0\x94\x39\xFC\x36"},
       {"A=\xFF"
        "b",
        "CP1252", "A=?b"},  // not UTF-8 in memory: one "?" per bad byte
@@ -131,16 +118,6 @@ TEST(StateFileCodecTest, EncodeStateText) {
   }
 }
 
-// A letter without its accent needs a UTF-8 LC_CTYPE (under plain C iconv
-// knows no closer equivalent than "?").
-TEST(StateFileCodecTest, EncodeDropsAccentsUnderUtf8Locale) {
-  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  const std::string bytes = EncodeStateText("A=" + kEAcute + "t" + kEAcute, "ASCII");
-  std::setlocale(LC_CTYPE, saved.c_str());
-  EXPECT_EQ(bytes, "A=ete");
-}
-
 // What a file written in each code page reads back as, and that its lines
 // are cut only after decoding (a CR in UTF-16 is two bytes).
 TEST(StateFileCodecTest, EntriesRoundTripThroughEachCodePage) {
@@ -149,9 +126,10 @@ TEST(StateFileCodecTest, EntriesRoundTripThroughEachCodePage) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"UTF-8", kEAcute + kZhong + kGrin},   {"ISO-8859-1", kEAcute}, {"CP1252", kEAcute + kEuro},
-      {"GB18030", kEAcute + kZhong + kGrin}, {"UTF-16LE", "plain"},  // no mark written: read back
-                                                                     // only as the same code page
+      {"UTF-8", kEAcute + kZhong + kGrin},
+      {"ISO-8859-1", kEAcute},
+      {"CP1252", kEAcute + kEuro},
+      {"UTF-16LE", "plain"},  // no mark written: read back only as the same code page
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code_page);
@@ -174,8 +152,60 @@ TEST(StateFileCodecTest, EntriesRoundTripThroughEachCodePage) {
   EXPECT_EQ(utf16.Lines(), (std::vector<std::string>{"A=1", "B", "C"}));  // NUL ends the text
 }
 
-// The default code page comes from the environment, once per process; each
-// case runs in a fresh copy of this program.
+// Whether the system converts code_page (an unknown code page is written as
+// UTF-8 with its mark).
+bool SystemKnows(const std::string& code_page) { return EncodeStateText("A", code_page) == "A"; }
+
+// The names of code pages every platform knows, in either case; an unknown
+// name writes UTF-8 with its mark and reads as UTF-8, so nothing is lost.
+TEST(StateFileCodecTest, CodePageNames) {
+  const std::vector<std::pair<std::string, std::string>> known = {
+      {"CP1252", "\xE9"},     {"cp1252", "\xE9"},        {"ISO-8859-1", "\xE9"},
+      {"iso-8859-1", "\xE9"}, {"UTF-8", kBom + kEAcute},
+  };
+  for (const auto& [name, bytes] : known) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Hex(EncodeStateText(kEAcute, name)), Hex(bytes));
+  }
+  for (const char* name : {"CP950", "BIG5"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Hex(EncodeStateText("\xE6\x95\xB8", name)), Hex("\xBC\xC6"));
+    EXPECT_EQ(DecodeStateText("\xBC\xC6", name), "\xE6\x95\xB8");
+  }
+  for (const char* name : {"NO-SUCH-CODE-PAGE", "CP99999", "CP1252X"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Hex(EncodeStateText(kEAcute, name)), Hex(kBom + kEAcute));
+    EXPECT_EQ(DecodeStateText("A=" + kEAcute, name), "A=" + kEAcute);
+  }
+}
+
+// GB18030 holds every character, four bytes for those beyond its two-byte
+// range. Where the system lacks it (wine has no code page 54936) there is
+// nothing to test.
+TEST(StateFileCodecTest, Gb18030HoldsEveryCharacter) {
+  if (!SystemKnows("GB18030")) GTEST_SKIP() << "this system has no GB18030 converter";
+  const std::string bytes = "A=\xD6\xD0\x94\x39\xFC\x36";
+  EXPECT_EQ(Hex(EncodeStateText("A=" + kZhong + kGrin, "GB18030")), Hex(bytes));
+  EXPECT_EQ(DecodeStateText(bytes, "GB18030"), "A=" + kZhong + kGrin);
+  EXPECT_EQ(DecodeStateText("A=\x81", "GB18030"), "A=" + kReplacement);  // cut off
+
+  EntryList list;
+  list.Append("EDIT1=" + kEAcute + kZhong + kGrin);
+  EntryList back;
+  back.LoadFromBytes(list.ToBytes("GB18030"), "GB18030");
+  EXPECT_EQ(back.Lines(), list.Lines());
+}
+
+// The main window closed untouched is ASCII: under code page 1252 (a Western
+// Windows) every build writes tests/data/untouched_state.txt byte for byte,
+// without a mark.
+TEST(StateFileCodecTest, UntouchedWindowUnderCodePage1252IsTheSameFileEverywhere) {
+  EntryList list;
+  for (const std::string& line : test::UntouchedStateLines()) list.Append(line);
+  ASSERT_EQ(list.Count(), 19);
+  EXPECT_EQ(list.ToBytes("CP1252"), test::ReadBytes(test::DataFile("untouched_state.txt")));
+}
+
 // Whatever breaks, mark or tail a file had, and however its lines were
 // changed since, the list is written back as its lines in order, each
 // ending in CR LF.
@@ -249,8 +279,8 @@ TEST(StateFileCodecTest, ValueChangesOfEveryLengthWriteExactlyTheLines) {
         if (loaded) {
           list.LoadFromBytes(a_last ? "B=1\n" + first + "\n" : first + "\nB=1\n", "UTF-8");
         } else {
-          for (const std::string& line : a_last ? std::vector{"B=1"s, first}
-                                                : std::vector{first, "B=1"s}) {
+          for (const std::string& line :
+               a_last ? std::vector{"B=1"s, first} : std::vector{first, "B=1"s}) {
             list.Append(line);
           }
         }
@@ -268,25 +298,6 @@ TEST(StateFileCodecTest, ValueChangesOfEveryLengthWriteExactlyTheLines) {
         EXPECT_EQ(list.ToBytes("ISO-8859-1"), expected);
       }
     }
-  }
-}
-
-TEST(StateFileCodecTest, DefaultCodePageFollowsLocaleEnvironment) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::vector<std::pair<const char*, const char*>> cases = {
-      {"C", "UTF-8"},  // plain C reports ASCII, which would lose characters
-      {"POSIX", "UTF-8"},
-      {"C.UTF-8", "UTF-8"},
-      {"xx_NOWHERE.bogus", "UTF-8"},  // no such locale
-  };
-  for (const auto& [lc_all, expected] : cases) {
-    SCOPED_TRACE(lc_all);
-    EXPECT_EXIT(
-        {
-          setenv("LC_ALL", lc_all, 1);
-          std::exit(DefaultCodePage() == expected ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
   }
 }
 

@@ -1,7 +1,7 @@
 // Tests of the state file's text rules: joining and splitting field lists,
-// integer fields, trimming, lines, upper-cased names, and the entry list's
-// case-insensitive look-up (checked against a plain linear scan over random
-// operations).
+// integer fields, trimming, lines, upper-cased names, the entry list's
+// case-insensitive look-up (one rule on every platform, checked against a
+// plain linear scan over random operations), and the texts of its errors.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +13,9 @@
 
 #include "formkeeper/code_page.h"
 #include "formkeeper/entry_list.h"
+#include "formkeeper/errors.h"
 #include "formkeeper/fields.h"
+#include "platform/file_errors.h"
 
 namespace formkeeper {
 namespace {
@@ -364,6 +366,64 @@ TEST(StateFileEntryListTest, ValueFindsFirstLineIgnoringCase) {
   }
 }
 
+// The one rule by which names compare, the same on every platform (a file
+// written by one build reads the same in another): each character by its
+// simple upper case, a byte that is not part of UTF-8 equal only to itself.
+// No locale takes part: Turkish i and German sharp s follow the rule too.
+TEST(StateFileEntryListTest, NamesCompareByOneRuleOnEveryPlatform) {
+  struct Case {
+    const char* what;
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"ASCII", "edit1", "EDIT1", true},
+      {"ASCII, another name", "EDIT1", "EDIT2", false},
+      {"ASCII non-letters 32 apart", "@[", "`{", false},
+      {"a prefix", "EDIT", "EDIT1", false},
+      {"empty names", "", "", true},
+      {"accented Latin", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", true},  // ete, ETE
+      {"y with diaeresis, upper case outside Latin-1", "\xC3\xBF", "\xC5\xB8", true},
+      {"accent matters", "E", "\xC3\x89", false},
+      {"Greek", "\xCF\x83", "\xCE\xA3", true},                    // sigma, Sigma
+      {"Greek final sigma", "\xCF\x82", "\xCF\x83", true},        // both Sigma
+      {"micro sign and Greek mu", "\xC2\xB5", "\xCE\xBC", true},  // both Mu
+      {"Cyrillic", "\xD0\xB6\xD0\xB8", "\xD0\x96\xD0\x98", true},
+      {"Cyrillic A is not Latin A", "\xD0\x90", "A", false},
+      {"sharp s: words in lower and upper case",
+       "stra\xC3\x9F"
+       "e",
+       "STRA\xC3\x9F"
+       "E",
+       true},
+      {"sharp s is not SS",
+       "STRA\xC3\x9F"
+       "E",
+       "STRASSE", false},
+      {"sharp s is not capital sharp s", "\xC3\x9F", "\xE1\xBA\x9E", false},
+      {"Turkish dotless i is I", "\xC4\xB1", "I", true},
+      {"Turkish dotless i is i", "\xC4\xB1", "i", true},
+      {"Turkish dotted I is not i", "\xC4\xB0", "i", false},
+      {"Armenian", "\xD5\xA1\xD5\xA2", "\xD4\xB1\xD4\xB2", true},
+      {"CJK, the same characters", "\xE6\x95\xB8\xE9\x87\x8F", "\xE6\x95\xB8\xE9\x87\x8F", true},
+      {"CJK, traditional and simplified", "\xE6\x95\xB8", "\xE6\x95\xB0", false},
+      {"fullwidth Latin", "\xEF\xBD\x81", "\xEF\xBC\xA1", true},
+      {"invalid byte equal to itself", "a\xFF", "A\xFF", true},
+      {"invalid bytes", "\xFF", "\xFE", false},
+      {"Latin-1 byte and its letter in UTF-8", "\xE9", "\xC3\xA9", false},
+      {"sequence cut short", "\xC3", "\xC3\x83", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": [" + c.a + "] and [" + c.b + "]");
+    for (const auto& [stored, asked] : {std::pair{c.a, c.b}, std::pair{c.b, c.a}}) {
+      const EntryList list = ListOf({"OTHER=0", stored + "=1"});
+      EXPECT_EQ(list.Value(asked), c.same ? "1" : "");
+      EXPECT_EQ(list.IndexOf(asked), c.same ? 1 : -1);
+    }
+  }
+}
+
 TEST(StateFileEntryListTest, SetValueReplacesAppendsAndDeletes) {
   EntryList list = ListOf({"A=1", "NOEQUALS", "B=2", "b=3"});
   ASSERT_EQ(list.Value("B"), "2");  // builds the index before the changes
@@ -490,6 +550,50 @@ TEST(StateFileEntryListTest, IndexAgreesWithLinearScanOverRandomOperations) {
       ASSERT_EQ(list.Count(), static_cast<int>(ref.size()));
     }
     for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(list[static_cast<int>(i)], ref[i].text);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Error texts.
+
+// The system's message follows the error's own full stop, so its trailing
+// blanks, line breaks and full stops go: Windows' messages end in ".\r\n",
+// in the user's language (an ideographic full stop in Chinese).
+TEST(StateFileErrorTextTest, SystemMessageLosesTrailingBlanksBreaksAndFullStops) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Permission denied", "Permission denied"},
+      {"Access is denied.\r\n", "Access is denied"},
+      {"Sharing violation. \t\n.", "Sharing violation"},
+      {"\xE5\xAD\x98\xE5\x8F\x96\xE8\xA2\xAB\xE6\x8B\x92\xE3\x80\x82\r\n",  // ideographic
+       "\xE5\xAD\x98\xE5\x8F\x96\xE8\xA2\xAB\xE6\x8B\x92"},
+      {"X\xEF\xBC\x8E", "X"},                                  // fullwidth full stop
+      {"X\xEF\xBD\xA1.\xE3\x80\x82 ", "X"},                    // halfwidth, mixed
+      {"Version 1.2 is required", "Version 1.2 is required"},  // only at the end
+      {"\xE3\x80\x82\xE3\x80\x82...", ""},
+      {"", ""},
+  };
+  for (const auto& [message, trimmed] : cases) {
+    SCOPED_TRACE(Visible(message));
+    EXPECT_EQ(platform::TrimSystemMessage(message), trimmed);
+  }
+}
+
+TEST(StateFileErrorTextTest, ErrorsNameTheFullPathAndTheSystemsMessage) {
+  const std::string path = "C:\\Users\\\xE6\x95\xB8\\WXYZ.TXT";
+  try {
+    platform::ThrowOpenError(path, "File not found.\r\n");
+  } catch (const FileOpenError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". File not found");
+  }
+  try {
+    platform::ThrowCreateError(path, "Access denied.");
+  } catch (const FileCreateError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + path + "\". Access denied");
+  }
+  try {
+    platform::ThrowWriteError(path, "Disk full.\r\n");
+  } catch (const FileWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + path + "\". Disk full");
   }
 }
 

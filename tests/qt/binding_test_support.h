@@ -1,18 +1,12 @@
-// Helpers of the binding's tests: a fresh temporary current folder per
-// test, whole-file bytes, and the keeper run over a widget tree with the
-// widget kinds, giving the lines it wrote or taking lines to restore.
+// What the binding's tests add to the shared test support: the keeper run
+// over a widget tree with the widget kinds, giving the lines it wrote or
+// taking lines to restore, and a file's inode to count saves by.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QString>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +14,7 @@
 #include "formkeeper/entry_list.h"
 #include "formkeeper/user_config.h"
 #include "formkeeper/widget_form.h"
+#include "test_support.h"
 
 // Prints a QString as its text in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -28,23 +23,11 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace formkeeper::qt_test {
 
+using test::ReadBytes;
+using test::StateFileBytes;
+using test::WriteBytes;
+
 inline constexpr char kStateFile[] = "state.txt";
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// A state file's bytes as the keeper writes them under a UTF-8 code page.
-inline std::string FileBytes(const std::vector<std::string>& lines) {
-  std::string bytes = "\xEF\xBB\xBF";
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 // The file's inode, 0 when there is no file: a save replaces the file by a
 // new one, so a changed inode means one more save.
@@ -53,46 +36,9 @@ inline ino_t Inode(const std::filesystem::path& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-// While alive, file access is checked as user and group 65534 (nobody), so
-// that permission bits stop even root. A no-op for a process that is not
-// root, whose own permissions already count.
-class AsNobody {
- public:
-  AsNobody() : switched_(geteuid() == 0) {
-    if (!switched_) return;
-    setfsgid(65534);
-    setfsuid(65534);
-  }
-  ~AsNobody() {
-    if (!switched_) return;
-    setfsuid(0);
-    setfsgid(0);
-  }
-  AsNobody(const AsNobody&) = delete;
-  AsNobody& operator=(const AsNobody&) = delete;
-
- private:
-  bool switched_;
-};
-
 // Each test runs in its own empty current folder.
-class BindingTest : public ::testing::Test {
+class BindingTest : public test::InTempFolder {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "formkeeper-qt-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
   // The lines the keeper writes for root's tree (none when it writes no
   // file).
   static std::vector<std::string> Save(QWidget& root, KeeperReport* report = nullptr,
@@ -112,7 +58,7 @@ class BindingTest : public ::testing::Test {
   // what the keeper reported.
   static KeeperReport Load(QWidget& root, const std::vector<std::string>& lines,
                            ListMode mode = ListMode::kKeepItems) {
-    WriteBytes(kStateFile, FileBytes(lines));
+    WriteBytes(kStateFile, StateFileBytes(lines));
     WidgetForm form(&root);
     form.SetListMode(mode);
     KeeperReport report;
@@ -121,12 +67,6 @@ class BindingTest : public ::testing::Test {
     keeper.LoadFromFile2(kStateFile);
     return report;
   }
-
-  const std::filesystem::path& Folder() const { return folder_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path folder_;
 };
 
 }  // namespace formkeeper::qt_test

@@ -187,11 +187,11 @@ TEST_F(BindingTest, RestoreSucceedsWithoutAFileAndWithAnyContent) {
 TEST_F(BindingTest, UnreadableFileFailsTheRestoreBeforeAnyWidgetChanges) {
   SettingsDialog dialog;
   const std::vector<std::string> before = Save(dialog);
-  WriteBytes(kStateFile, FileBytes({"NAMEEDIT=changed"}));
+  WriteBytes(kStateFile, StateFileBytes({"NAMEEDIT=changed"}));
   fs::permissions(Folder(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(kStateFile, fs::perms::none);
   FormState state(&dialog, kStateFile);
-  AsNobody nobody;
+  test::Unprivileged nobody;
   EXPECT_FALSE(state.restore());
   EXPECT_EQ(
       state.errorString().toStdString(),
@@ -218,7 +218,7 @@ TEST_F(BindingTest, FailedSaveKeepsThePreviousFileAndSaysWhy) {
   fs::permissions("locked", read_only);
   FormState state(&dialog, "locked/state.txt");
   {
-    AsNobody nobody;
+    test::Unprivileged nobody;
     EXPECT_FALSE(state.save());
   }
   EXPECT_THAT(state.errorString().toStdString(), HasSubstr("Cannot create file"));
@@ -359,8 +359,8 @@ TEST_F(BindingTest, FailedAutomaticSaveIsSignalledAndMayKeepTheWindowOpen) {
 
 TEST_F(BindingTest, ReportSaysWhatBecameOfEachWidgetAndIsLogged) {
   SettingsDialog dialog;
-  WriteBytes(kStateFile, FileBytes({"NAMEEDIT=Ada", "TABS=9", "PASSWORDEDIT=planted",
-                                    "LANGUAGECOMBO=English,Klingon;1", "OLDSETTING=1"}));
+  WriteBytes(kStateFile, StateFileBytes({"NAMEEDIT=Ada", "TABS=9", "PASSWORDEDIT=planted",
+                                         "LANGUAGECOMBO=English,Klingon;1", "OLDSETTING=1"}));
   FormState state(&dialog, kStateFile);
   LogRecorder log;
   QLoggingCategory::setFilterRules("formkeeper.debug=true");
@@ -460,7 +460,7 @@ TEST_F(BindingTest, ApplicationKindGoesBeforeTheBuiltInOnes) {
   FormState state(&root, kStateFile);
   state.addKind(std::make_shared<PathEditKind>());
   ASSERT_TRUE(state.save());
-  EXPECT_EQ(ReadBytes(kStateFile), FileBytes({"PATH=/usr/share;4"}));
+  EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({"PATH=/usr/share;4"}));
   path->setText("elsewhere");
   ASSERT_TRUE(state.restore());
   EXPECT_EQ(path->text(), "/usr/share");
@@ -479,7 +479,7 @@ TEST_F(BindingTest, NoExceptionCrossesTheApi) {
   EXPECT_FALSE(state.save());
   EXPECT_EQ(state.errorString(), "Not enough memory");
   EXPECT_EQ(ReadBytes(kStateFile), "previous");
-  WriteBytes(kStateFile, FileBytes({"BROKEN=x"}));
+  WriteBytes(kStateFile, StateFileBytes({"BROKEN=x"}));
   EXPECT_FALSE(state.restore());
   EXPECT_EQ(state.errorString(), "the widget broke");
 

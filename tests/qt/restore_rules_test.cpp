@@ -302,7 +302,7 @@ TEST_F(BindingTest, ListModeIsChosenPerFormAndPerWidget) {
   auto* first = Add(root, "First", new QListWidget);
   auto* second = Add(root, "Second", new QListWidget);
   for (QListWidget* list : {first, second}) list->addItems({"a", "b"});
-  WriteBytes(kStateFile, FileBytes({"FIRST=x,a;1", "SECOND=x,a;1"}));
+  WriteBytes(kStateFile, StateFileBytes({"FIRST=x,a;1", "SECOND=x,a;1"}));
   WidgetForm form(&root);
   form.SetListMode(ListMode::kClassic);
   form.SetListMode(second, ListMode::kKeepItems);
@@ -360,7 +360,7 @@ struct ClassicPair {
     return ReadBytes(kStateFile);
   }
   void LoadBoth(const std::vector<std::string>& lines) {
-    WriteBytes(kStateFile, FileBytes(lines));
+    WriteBytes(kStateFile, StateFileBytes(lines));
     TUserConfig(memory).LoadFromFile2(kStateFile);
     WidgetForm form(&root);
     form.SetListMode(ListMode::kClassic);

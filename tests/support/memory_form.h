@@ -17,41 +17,33 @@
 
 namespace formkeeper::testing {
 
-// Name handling shared by every in-memory component.
-class NamedComponent {
- public:
-  explicit NamedComponent(std::string name) : name_(std::move(name)) {}
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-};
-
 // An edit box: holds its text.
-class MemoryEdit : public EditView, protected NamedComponent {
+class MemoryEdit : public EditView {
  public:
   explicit MemoryEdit(std::string name, std::string text = {})
-      : NamedComponent(std::move(name)), text_(std::move(text)) {}
-  std::string Name() const override { return name(); }
+      : name_(std::move(name)), text_(std::move(text)) {}
+  std::string Name() const override { return name_; }
   std::string Text() const override { return text_; }
   void SetText(const std::string& text) override { text_ = text; }
 
  private:
+  std::string name_;
   std::string text_;
 };
 
 // Items and a selected position, shared by the three list kinds; each kind
 // says what replacing the items and writing the position do.
 template <typename View>
-class MemoryItemList : public View, protected NamedComponent {
+class MemoryItemList : public View {
  public:
   explicit MemoryItemList(std::string name, std::vector<std::string> items)
-      : NamedComponent(std::move(name)), items_(std::move(items)) {}
-  std::string Name() const override { return name(); }
+      : name_(std::move(name)), items_(std::move(items)) {}
+  std::string Name() const override { return name_; }
   std::vector<std::string> Items() const override { return items_; }
   int ItemIndex() const override { return index_; }
 
  protected:
+  std::string name_;
   std::vector<std::string> items_;
   int index_ = -1;
 };
@@ -87,17 +79,18 @@ class MemoryComboBox : public MemoryItemList<ComboBoxView> {
 
 // A check box. SetChecked with a differing state changes it and then calls
 // OnClick (when set), as a user's click does; the current state does nothing.
-class MemoryCheckBox : public CheckBoxView, protected NamedComponent {
+class MemoryCheckBox : public CheckBoxView {
  public:
   explicit MemoryCheckBox(std::string name, bool checked = false)
-      : NamedComponent(std::move(name)), checked_(checked) {}
-  std::string Name() const override { return name(); }
+      : name_(std::move(name)), checked_(checked) {}
+  std::string Name() const override { return name_; }
   bool Checked() const override { return checked_; }
   void SetChecked(bool checked) override;
 
   std::function<void()> OnClick;
 
  private:
+  std::string name_;
   bool checked_;
 };
 
@@ -114,32 +107,34 @@ class MemoryRadioGroup : public MemoryItemList<RadioGroupView> {
 
 // A page control with a fixed number of pages. An index outside
 // 0..pages-1 leaves no page active.
-class MemoryPageControl : public PageControlView, protected NamedComponent {
+class MemoryPageControl : public PageControlView {
  public:
   MemoryPageControl(std::string name, int page_count, int active = -1)
-      : NamedComponent(std::move(name)), page_count_(page_count) {
+      : name_(std::move(name)), page_count_(page_count) {
     SetActivePageIndex(active);
   }
-  std::string Name() const override { return name(); }
+  std::string Name() const override { return name_; }
   int ActivePageIndex() const override { return active_; }
   void SetActivePageIndex(int index) override;
   int PageCount() const { return page_count_; }
 
  private:
+  std::string name_;
   int page_count_;
   int active_ = -1;
 };
 
 // A component the keeper does not keep (label, panel, tab sheet, button,
 // up-down); the class name is only for reading test output.
-class MemoryOther : public Component, protected NamedComponent {
+class MemoryOther : public Component {
  public:
   MemoryOther(std::string name, std::string class_name)
-      : NamedComponent(std::move(name)), class_name_(std::move(class_name)) {}
-  std::string Name() const override { return name(); }
+      : name_(std::move(name)), class_name_(std::move(class_name)) {}
+  std::string Name() const override { return name_; }
   const std::string& ClassName() const { return class_name_; }
 
  private:
+  std::string name_;
   std::string class_name_;
 };
 

@@ -11,16 +11,16 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-UNTOUCHED = (
-    b"\xef\xbb\xbf"
-    b"PAGECONTROLA=2\r\nEDIT1=Edit1\r\nRADIOGROUP1=AAA,BBB,CCC,DDD,EEE,FFF,GGG;-1\r\n"
-    b"CHECKBOX1=0\r\nLISTBOX1=1,2,3,4,5,6;-1\r\nCOMBOBOX1=A,B,C,D,E,F;-1\r\n"
-    b"PAGECONTROL1=1\r\nPAGECONTROL2=-1\r\nPAGECONTROL3=0\r\nEDIT4=Edit4\r\n"
-    b"PAGECONTROL4=-1\r\nCOMBOBOX2=AA,BB,CC,DD,EE,FF,GG,HH;-1\r\n"
-    b"LISTBOX2=A1,B1,C1,D1,E1,F1,G1;-1\r\nEDIT2=Edit2\r\nPAGECONTROL5=1\r\n"
-    b"EDIT3=Edit3\r\nEDIT5=Edit5\r\nEDIT6=2\r\nCHECKBOX2=0\r\n")
-
 failures = []
+
+
+def untouched_state():
+    """The state file of the window closed untouched, under the UTF-8 locale
+    the program runs with here: the mark, then the shared entries."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data",
+                        "untouched_state.txt")
+    with open(path, "rb") as f:
+        return b"\xef\xbb\xbf" + f.read()
 
 
 def check(cond, what):
@@ -53,6 +53,7 @@ def run_once(session, exe, folder, stop):
 
 def main():
     exe = os.path.abspath(sys.argv[1])
+    untouched = untouched_state()
     try:
         from xvfb_session import XvfbSession
         session = XvfbSession()
@@ -68,11 +69,11 @@ def main():
             with tempfile.TemporaryDirectory() as folder:
                 rc, data = run_once(session, exe, folder, stop)
                 check(rc == 0, "%s: program exits with 0 (got %s)" % (name, rc))
-                check(data == UNTOUCHED, "%s: first run writes the untouched state" % name)
+                check(data == untouched, "%s: first run writes the untouched state" % name)
 
         # Saved state comes back and is written again as it was.
         with tempfile.TemporaryDirectory() as folder:
-            saved = UNTOUCHED.replace(b"EDIT1=Edit1", b'EDIT1="Hello, world"') \
+            saved = untouched.replace(b"EDIT1=Edit1", b'EDIT1="Hello, world"') \
                              .replace(b"CHECKBOX2=0", b"CHECKBOX2=1") \
                              .replace(b"EDIT6=2", b"EDIT6=7")
             with open(os.path.join(folder, "WXYZ.TXT"), "wb") as f:

@@ -34,20 +34,32 @@ class XvfbSession:
         env.update(extra)
         return env
 
-    def find_window(self, pid, timeout=20.0):
-        """The first mapped top-level window of process pid (by _NET_WM_PID)."""
+    def find_window(self, pid, timeout=20.0, name=None):
+        """The first mapped top-level window of process pid (by _NET_WM_PID),
+        with the title name when one is given."""
         net_wm_pid = self.x.intern_atom("_NET_WM_PID")
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             for w in self.x.screen().root.query_tree().children:
                 try:
                     prop = w.get_full_property(net_wm_pid, 0)
-                    if prop and prop.value[0] == pid and w.get_attributes().map_state == 2:
+                    if (prop and prop.value[0] == pid and w.get_attributes().map_state == 2
+                            and (name is None or self.window_title(w) == name)):
                         return w
                 except Exception:  # window went away while we looked
                     pass
             time.sleep(0.05)
-        raise TimeoutError("no window of process %d appeared" % pid)
+        raise TimeoutError("no window %sof process %d appeared"
+                           % ("" if name is None else "\"%s\" " % name, pid))
+
+    def window_title(self, window):
+        """The window's title (_NET_WM_NAME in UTF-8, else WM_NAME)."""
+        prop = window.get_full_property(self.x.intern_atom("_NET_WM_NAME"),
+                                        self.x.intern_atom("UTF8_STRING"))
+        if prop:
+            value = prop.value
+            return value.decode("utf-8") if isinstance(value, bytes) else str(value)
+        return window.get_wm_name()
 
     def close_window(self, window):
         """Asks the window to close, as a window manager's close button does."""
@@ -60,8 +72,10 @@ class XvfbSession:
         window.send_event(ev, event_mask=X.NoEventMask)
         self.x.flush()
 
-    def screenshot(self, path):
-        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True)
+    def screenshot(self, path, window=None):
+        """The whole screen, or only window, as an image file."""
+        target = "root" if window is None else hex(window.id)
+        subprocess.run(["import", "-display", self.display, "-window", target, path], check=True)
 
     def stop(self):
         try:

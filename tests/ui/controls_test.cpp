@@ -10,11 +10,14 @@
 #include <QSignalSpy>
 #include <QStyleOptionTab>
 #include <QTest>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "application.h"
+#include "formkeeper/errors.h"
 #include "form.h"
 #include "page_control.h"
 #include "std_controls.h"
@@ -67,7 +70,7 @@ TEST_F(ControlsTest, AFormWhoseCloseHandlerThrowsStaysOpen) {
   EXPECT_FALSE(form_.close());
   EXPECT_TRUE(form_.isVisible());
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
-  EXPECT_EQ(boxes_.Boxes()[0].text, "Not now.");
+  EXPECT_EQ(boxes_.Boxes()[0].text, "An unexpected error occurred: Not now.");
 
   EXPECT_TRUE(form_.close());
   EXPECT_FALSE(form_.isVisible());
@@ -325,7 +328,7 @@ TEST_F(ControlsTest, ACheckBoxClickHandlerErrorGoesToWhoeverChangedTheBox) {
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_FALSE(box->Checked());
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
-  EXPECT_EQ(boxes_.Boxes()[0].text, "Handler failed.");
+  EXPECT_EQ(boxes_.Boxes()[0].text, "An unexpected error occurred: Handler failed.");
 }
 
 // --- Up-down and align client ---------------------------------------------------------
@@ -391,7 +394,7 @@ TEST_F(ControlsTest, DispatchShowsAnEscapingErrorInTheStandardBox) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.message);
     boxes_.Clear();
-    EXPECT_FALSE(Application::Dispatch([&] { throw std::runtime_error(c.message); }));
+    EXPECT_FALSE(Application::Dispatch([&] { throw FileCreateError(c.message); }));
     ASSERT_EQ(boxes_.Boxes().size(), 1u);
     EXPECT_EQ(boxes_.Boxes()[0].text, QString::fromUtf8(c.shown));
     EXPECT_EQ(boxes_.Boxes()[0].icon, QMessageBox::Critical);
@@ -403,8 +406,54 @@ TEST_F(ControlsTest, DispatchShowsAnEscapingErrorInTheStandardBox) {
   EXPECT_TRUE(Application::Dispatch([&] { ran = true; }));
   EXPECT_TRUE(ran);
   EXPECT_TRUE(boxes_.Boxes().empty());
-  EXPECT_FALSE(Application::Dispatch([] { throw 42; }));  // not even that escapes
-  EXPECT_EQ(boxes_.Boxes().size(), 1u);
+}
+
+// The box says what went wrong in words: a state file error in its own
+// text, any other error as a sentence, never an exception's class name.
+TEST_F(ControlsTest, DispatchNeverShowsAnExceptionClassName) {
+  struct Base {
+    virtual ~Base() = default;
+  };
+  struct Derived : Base {};
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    const char* shown;
+  };
+  const Case kCases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); },
+       "Not enough memory to complete the operation."},
+      {"a negative array size", [] { throw std::bad_array_new_length(); },
+       "Not enough memory to complete the operation."},
+      {"a failed cast",
+       [] {
+         Base base;
+         Base& ref = base;
+         (void)dynamic_cast<Derived&>(ref);
+       },
+       "An unexpected error occurred."},
+      {"an empty function called", [] { std::function<void()>()(); },
+       "An unexpected error occurred."},
+      {"a position out of range", [] { (void)std::vector<int>().at(5); },
+       "An unexpected error occurred."},
+      {"a run-time error with a message", [] { throw std::runtime_error("Disk on fire"); },
+       "An unexpected error occurred: Disk on fire."},
+      {"a run-time error named by a function",
+       [] { throw std::range_error("wstring_convert::from_bytes"); },
+       "An unexpected error occurred."},
+      {"a state file error",
+       [] { throw FileOpenError("Cannot open file \"/x/WXYZ.TXT\". File too large"); },
+       "Cannot open file \"/x/WXYZ.TXT\". File too large."},
+      {"no exception class at all", [] { throw 42; }, "An unexpected error occurred."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    boxes_.Clear();
+    EXPECT_FALSE(Application::Dispatch(c.fail));
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].text, QString::fromUtf8(c.shown));
+    EXPECT_EQ(boxes_.Boxes()[0].icon, QMessageBox::Critical);
+  }
 }
 
 TEST_F(ControlsTest, ApplicationTitleIsTheProgramFileNameUpToItsFirstDot) {

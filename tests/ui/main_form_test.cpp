@@ -18,11 +18,11 @@ namespace {
 
 using test::BoxRecorder;
 using test::KeptState;
-using test::ReadFile;
+using test::ReadBytes;
 using test::UntouchedStateFile;
-using test::WriteFile;
+using test::WriteBytes;
 
-class MainFormTest : public test::TempFolderTest {
+class MainFormTest : public test::InTempFolder {
  protected:
   // A new window (its FormCreate runs), shown and exposed.
   std::unique_ptr<TfrmMain> Open() {
@@ -83,7 +83,7 @@ TEST_F(MainFormTest, FirstStartClosedUntouchedWritesTheNineteenEntries) {
 
   EXPECT_TRUE(window->close());
 
-  EXPECT_EQ(ReadFile("WXYZ.TXT"), UntouchedStateFile());
+  EXPECT_EQ(ReadBytes("WXYZ.TXT"), UntouchedStateFile());
   EXPECT_EQ(window->Keeper(), nullptr);
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(boxes_.Boxes().empty());
@@ -113,7 +113,7 @@ TEST_F(MainFormTest, WhatTheUserChangedComesBackInANewWindow) {
 }
 
 TEST_F(MainFormTest, CheckedCheckBox2InTheFileShowsPanel2AtOnce) {
-  WriteFile("WXYZ.TXT", "CHECKBOX2=1\r\n");
+  WriteBytes("WXYZ.TXT", "CHECKBOX2=1\r\n");
   auto window = Open();
   EXPECT_TRUE(window->CheckBox2->isChecked());
   EXPECT_TRUE(window->Panel2->isVisible());
@@ -151,7 +151,7 @@ TEST_F(MainFormTest, Button1RestoresTheSavedStateAndChangesNothingWithoutAFile) 
 }
 
 TEST_F(MainFormTest, Button2ShowsEdit6InThePlainMessageBox) {
-  WriteFile("WXYZ.TXT", "CHECKBOX2=1\r\n");
+  WriteBytes("WXYZ.TXT", "CHECKBOX2=1\r\n");
   auto window = Open();
   window->Button2->click();
   QTest::mouseClick(window->UpDown1->UpButton(), Qt::LeftButton);
@@ -167,7 +167,7 @@ TEST_F(MainFormTest, Button2ShowsEdit6InThePlainMessageBox) {
 }
 
 TEST_F(MainFormTest, Button2ShowsARestoredEdit6) {
-  WriteFile("WXYZ.TXT", "EDIT6=7\r\n");
+  WriteBytes("WXYZ.TXT", "EDIT6=7\r\n");
   auto window = Open();
   window->Button2->click();
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
@@ -175,7 +175,7 @@ TEST_F(MainFormTest, Button2ShowsARestoredEdit6) {
 }
 
 TEST_F(MainFormTest, UpDownArrowsKeepEdit6BetweenTwoAndTen) {
-  WriteFile("WXYZ.TXT", "CHECKBOX2=1\r\n");
+  WriteBytes("WXYZ.TXT", "CHECKBOX2=1\r\n");
   auto window = Open();
   for (int i = 0; i < 12; ++i) QTest::mouseClick(window->UpDown1->UpButton(), Qt::LeftButton);
   EXPECT_EQ(window->Edit6->text(), "10");
@@ -213,17 +213,17 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenKeepsTheWindowOpenUntilASaveWorks
 
   EXPECT_TRUE(window->close());
   EXPECT_EQ(window->Keeper(), nullptr);
-  EXPECT_NE(ReadFile("WXYZ.TXT").find("EDIT1=precious\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes("WXYZ.TXT").find("EDIT1=precious\r\n"), std::string::npos);
 }
 
 TEST_F(MainFormTest, AFileThatCannotBeReadShowsTheErrorAndKeepsTheDesignValues) {
-  WriteFile("WXYZ.TXT", "EDIT1=\"from the file\"\r\nCHECKBOX2=1\r\n");
+  WriteBytes("WXYZ.TXT", "EDIT1=\"from the file\"\r\nCHECKBOX2=1\r\n");
   ASSERT_EQ(chmod(".", 0755), 0);  // the file is seen, only its content is not readable
   ASSERT_EQ(chmod("WXYZ.TXT", 0), 0);
   std::unique_ptr<TfrmMain> window;
   {
     test::Unprivileged nobody;
-    if (!ReadFile("WXYZ.TXT").empty()) GTEST_SKIP() << "cannot make a file unreadable here";
+    if (!ReadBytes("WXYZ.TXT").empty()) GTEST_SKIP() << "cannot make a file unreadable here";
     window = std::make_unique<TfrmMain>();
   }
   const std::string path = (Folder() / "WXYZ.TXT").string();

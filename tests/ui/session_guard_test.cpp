@@ -21,10 +21,10 @@ namespace {
 
 using test::BoxRecorder;
 
-class SessionGuardTest : public test::TempFolderTest {
+class SessionGuardTest : public test::InTempFolder {
  protected:
   void SetUp() override {
-    test::TempFolderTest::SetUp();
+    test::InTempFolder::SetUp();
     window_ = std::make_unique<TfrmMain>();
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -34,7 +34,7 @@ class SessionGuardTest : public test::TempFolderTest {
   void TearDown() override {
     guard_.reset();
     window_.reset();
-    test::TempFolderTest::TearDown();
+    test::InTempFolder::TearDown();
   }
 
   // Raises signal_number and lets the event loop handle it.
@@ -57,7 +57,7 @@ TEST_P(TerminationSignalTest, SavesAsACloseDoesAndEndsTheLoop) {
   EXPECT_EQ(exit_code_, 0);
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(window_->Keeper(), nullptr);
-  const std::string saved = test::ReadFile("WXYZ.TXT");
+  const std::string saved = test::ReadBytes("WXYZ.TXT");
   EXPECT_NE(saved.find("EDIT1=\"before the signal\"\r\n"), std::string::npos) << saved;
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
@@ -119,7 +119,7 @@ TEST_F(SessionGuardTest, CommitRequestClosesTheWindowOrReportsTheRefusal) {
   window_->OnClose = [this] { window_->FormClose(); };
   EXPECT_TRUE(guard_->CommitData());
   EXPECT_FALSE(window_->isVisible());
-  EXPECT_EQ(test::ReadFile("WXYZ.TXT"), test::UntouchedStateFile());
+  EXPECT_EQ(test::ReadBytes("WXYZ.TXT"), test::UntouchedStateFile());
   EXPECT_TRUE(guard_->CommitData());  // closed already: nothing more to do
   EXPECT_FALSE(exit_code_.has_value());
 }

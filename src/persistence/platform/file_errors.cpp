@@ -1,6 +1,10 @@
 // The error texts of the state file's operations.
 #include "file_errors.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "formkeeper/errors.h"
 
 namespace formkeeper::platform {
@@ -15,12 +19,22 @@ std::string Message(const char* what, const std::string& full_path,
 }  // namespace
 
 std::string TrimSystemMessage(std::string message) {
-  while (!message.empty() && (message.back() == ' ' || message.back() == '\t' ||
-                              message.back() == '\r' || message.back() == '\n' ||
-                              message.back() == '.')) {
-    message.pop_back();
+  // East Asian messages end in their own full stops (Windows' messages in
+  // the user's language do): ideographic, fullwidth and halfwidth.
+  static constexpr std::string_view kWideFullStops[] = {"\xE3\x80\x82", "\xEF\xBC\x8E",
+                                                        "\xEF\xBD\xA1"};
+  for (;;) {
+    if (!message.empty() &&
+        (message.back() == ' ' || message.back() == '\t' || message.back() == '\r' ||
+         message.back() == '\n' || message.back() == '.')) {
+      message.pop_back();
+      continue;
+    }
+    const auto wide = std::find_if(std::begin(kWideFullStops), std::end(kWideFullStops),
+                                   [&](std::string_view stop) { return message.ends_with(stop); });
+    if (wide == std::end(kWideFullStops)) return message;
+    message.resize(message.size() - wide->size());
   }
-  return message;
 }
 
 void ThrowOpenError(const std::string& full_path, const std::string& system_message) {
@@ -33,6 +47,12 @@ void ThrowCreateError(const std::string& full_path, const std::string& system_me
 
 void ThrowWriteError(const std::string& full_path, const std::string& system_message) {
   throw FileWriteError(Message("Cannot write file", full_path, system_message));
+}
+
+void ThrowTooLargeError(const std::string& full_path) {
+  // Not the system's message for EFBIG: that differs between systems (and
+  // languages), while this limit is the program's own.
+  ThrowOpenError(full_path, "File too large");
 }
 
 }  // namespace formkeeper::platform

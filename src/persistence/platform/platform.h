@@ -4,6 +4,7 @@
 // calls the system. Internal: not installed.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,21 +36,31 @@ bool EncodeFromUtf8(std::string_view text, const std::string& to, std::string* o
 // fn as a full path, as the system spells it (no links resolved).
 std::string ExpandFileName(const std::string& fn);
 
-// True only for an existing regular file (following links), not a folder.
+// True for an existing regular file (following links), not a folder. Where
+// the platform refuses to follow a link (see ReplaceFile), also true for that
+// link whatever it points to, so that ReadFile reports the refusal.
 bool FileExists(const std::string& fn);
 
 // Deletes fn; the outcome is ignored.
 void DeleteFile(const std::string& fn);
 
 // The bytes of file fn, read while other writers are excluded where the
-// system allows. Throws FileOpenError ("Cannot open file ...") when fn
-// cannot be opened or read.
-std::string ReadFile(const std::string& fn);
+// system allows, following links as ReplaceFile does. Throws FileOpenError
+// ("Cannot open file ...") when fn cannot be opened or read (a link that may
+// not be followed gives "... Permission denied"), and by ThrowTooLargeError
+// when fn holds more than max_size bytes; never holds more than max_size
+// bytes of it in memory, whatever size the file claims.
+std::string ReadFile(const std::string& fn, uint64_t max_size);
 
 // Replaces fn by the pieces, one after the other, so that fn holds either its
 // old or its new content whatever happens: the bytes go to a temporary file
 // in the same folder, are flushed to disk and moved over fn. An existing fn
-// keeps its permissions; an existing read-only fn is not replaced. Throws
+// keeps its permissions; an existing read-only fn is not replaced. A
+// symbolic link at fn is followed (its target replaced, the link kept) only
+// where Linux's fs.protected_symlinks rule would follow it, whatever that
+// setting: a link in a sticky, world-writable folder that belongs neither to
+// the user saving nor to the folder's owner makes the save fail with
+// "... Permission denied", and nothing changes. Throws
 // FileCreateError when fn cannot be created or replaced (also while another
 // instance reads or writes it) and FileWriteError when writing fails
 // part-way; then fn is unchanged and no temporary file remains.

@@ -53,8 +53,8 @@ class Converter {
       out->append(replacement);
       used = out->size();
       out->resize(used + in_left + 16);
-      const size_t n = std::min(std::max<size_t>(skip(std::string_view(in_ptr, in_left)), 1),
-                                in_left);
+      const size_t n =
+          std::min(std::max<size_t>(skip(std::string_view(in_ptr, in_left)), 1), in_left);
       in_ptr += n;
       in_left -= n;
     }
@@ -112,7 +112,8 @@ bool DecodeToUtf8(std::string_view bytes, const std::string& from, std::string* 
   Converter conv("UTF-8", from);
   if (!conv.ok()) return false;
   const size_t unit = from.rfind("UTF-16", 0) == 0 ? 2 : 1;
-  conv.Run(bytes, kReplacementChar, [unit](std::string_view) { return unit; }, out);
+  conv.Run(
+      bytes, kReplacementChar, [unit](std::string_view) { return unit; }, out);
   return true;
 }
 

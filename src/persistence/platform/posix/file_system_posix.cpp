@@ -3,9 +3,14 @@
 // temporary file in the same folder that is flushed and renamed over the old
 // one, so the file always holds a whole old or a whole new content. An
 // advisory flock keeps two instances from replacing the file under each
-// other.
+// other. Symbolic links named by the state file are followed only where the
+// kernel's protection of shared folders would follow them (see
+// MayFollowLink), whether or not that protection is switched on.
 #include <fcntl.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <sys/fsuid.h>
+#endif
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -13,11 +18,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/bounded_read.h"
 #include "platform/file_errors.h"
 #include "platform/platform.h"
 
@@ -69,6 +77,113 @@ class Fd {
  private:
   int fd_ = -1;
 };
+
+// ---------------------------------------------------------------------------
+// Links.
+//
+// Someone else may plant a symbolic link under the state file's name in a
+// folder everyone may write (sticky and world-writable, like /tmp), pointing
+// at a file of the user running the program. Following it would let a save
+// replace, and a load read, a file the user never meant. Linux refuses such
+// links for every open when fs.protected_symlinks is 1; the save, however,
+// needs the link's target as a name (it renames a new file over it), so it
+// resolves links itself and must apply the same rule itself, also where the
+// protection is off.
+//
+// How races are kept out: each link is opened itself (O_PATH | O_NOFOLLOW)
+// and its owner and its target are read through that one descriptor, so the
+// link that is judged is the link that is followed, even if the name is
+// swapped in between. The folder's mode and owner are looked up by name, but
+// only its owner (or root) can change them. The last name reached is then
+// opened with O_NOFOLLOW: should a link have appeared there since it was
+// looked at, the open fails with ELOOP and the links are followed anew, so a
+// link is never followed unchecked. A name the rule lets us follow can only
+// be swapped by someone the rule trusts anyway: in a sticky folder only a
+// link's owner or the folder's owner may replace it, and any other folder is
+// trusted as a whole. The rename of a save never follows a link at the
+// target's name, so at worst a link planted there after the check is itself
+// replaced, and nothing outside the folder changes.
+
+// The user whose rights the system checks for file access: the file-system
+// user id on Linux (a privileged program may set it apart), else the
+// effective user id.
+uid_t FileSystemUser() {
+#ifdef __linux__
+  // An invalid id changes nothing; the call returns the current one.
+  return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
+#else
+  return geteuid();
+#endif
+}
+
+// The folder part of an absolute path: "/" for "/x".
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The kernel's rule for fs.protected_symlinks: a link may be followed unless
+// its folder is sticky and world-writable, it is not owned by the user
+// following it, and not owned by the folder's owner either.
+bool MayFollowLink(const std::string& link, uid_t link_owner) {
+  if (link_owner == FileSystemUser()) return true;
+  struct stat folder {};
+  if (stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  return folder.st_uid == link_owner;
+}
+
+// As many links as the kernel follows in one path before it gives ELOOP.
+constexpr int kMaxLinks = 40;
+
+// Follows the links at the end of the absolute path full_path as far as
+// MayFollowLink allows, and sets *path to the name reached, which is not a
+// link (or does not exist). Returns 0, or EACCES for a link that may not be
+// followed, ELOOP for too many links, or another errno of the system.
+int FollowPermittedLinks(const std::string& full_path, std::string* path) {
+  std::string current = full_path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    Fd link(open(current.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!link.valid() || fstat(link.get(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      // Not a link (or nothing, or an error the open will report again).
+      *path = current;
+      return 0;
+    }
+    if (!MayFollowLink(current, st.st_uid)) return EACCES;
+    // The target, read from the very link that was judged. Some file
+    // systems give a link no size; a link's target never changes.
+    std::string target(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : PATH_MAX, '\0');
+    const ssize_t n = readlinkat(link.get(), "", target.data(), target.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) >= target.size()) return ENAMETOOLONG;
+    target.resize(static_cast<size_t>(n));
+    if (target.empty()) return ENOENT;
+    current = ExpandFileName(target[0] == '/' ? target : FolderOf(current) + "/" + target);
+  }
+  return ELOOP;
+}
+
+// Opens the file full_path names with flags, following links as
+// FollowPermittedLinks does; *path is set to the name opened (or that would
+// have been). Returns the descriptor, or -1 with the reason in *err.
+int OpenFollowingPermittedLinks(const std::string& full_path, int flags, std::string* path,
+                                int* err) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (const int e = FollowPermittedLinks(full_path, path)) {
+      *err = e;
+      return -1;
+    }
+    const int fd = open(path->c_str(), flags | O_NOFOLLOW);
+    if (fd >= 0) return fd;
+    *err = errno;
+    // ELOOP: a link appeared at the name since it was looked at (or a folder
+    // on the way loops): look again.
+    if (*err != ELOOP) return -1;
+  }
+  return -1;
+}
 
 // ---------------------------------------------------------------------------
 // Files.
@@ -222,8 +337,13 @@ std::string ExpandFileName(const std::string& fn) {
 }
 
 bool FileExists(const std::string& fn) {
+  std::string path;
+  const int err = FollowPermittedLinks(ExpandFileName(fn), &path);
+  // A link that may not be followed is there, whatever it points to (even
+  // nothing): the read reports the refusal instead of the load skipping it.
+  if (err == EACCES) return true;
   struct stat st {};
-  return stat(fn.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return err == 0 && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void DeleteFile(const std::string& fn) {
@@ -232,51 +352,40 @@ void DeleteFile(const std::string& fn) {
   unlink(fn.c_str());
 }
 
-std::string ReadFile(const std::string& fn) {
+std::string ReadFile(const std::string& fn, uint64_t max_size) {
+  const std::string full_path = ExpandFileName(fn);
   // O_NONBLOCK: a FIFO without a writer must not hang the caller.
-  Fd fd(open(fn.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) ThrowOpen(ExpandFileName(fn), errno);
+  std::string path;
+  int err = 0;
+  Fd fd(OpenFollowingPermittedLinks(full_path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, &path,
+                                    &err));
+  if (!fd.valid()) ThrowOpen(full_path, err);
   // A saver replaces the file by a rename, so even without the shared lock
   // (another instance is saving) this descriptor reads one whole version.
   flock(fd.get(), LOCK_SH | LOCK_NB);
 
-  std::string bytes;
   struct stat st {};
-  size_t chunk = 65536;
+  uint64_t expected = 0;
   if (fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    chunk = static_cast<size_t>(st.st_size) + 1;  // + 1 sees the end at once
+    expected = static_cast<uint64_t>(st.st_size);
   }
-  size_t used = 0;
-  for (;;) {
-    if (bytes.size() - used < chunk) bytes.resize(used + chunk);
-    const ssize_t r = read(fd.get(), bytes.data() + used, bytes.size() - used);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      ThrowOpen(ExpandFileName(fn), errno);  // a folder, an I/O error
-    }
-    if (r == 0) break;
-    used += static_cast<size_t>(r);
-  }
-  bytes.resize(used);
-  return bytes;
+  return ReadBounded(
+      expected, max_size,
+      [&](char* buffer, size_t size) {
+        for (;;) {
+          const ssize_t r = read(fd.get(), buffer, size);
+          if (r >= 0) return static_cast<size_t>(r);
+          if (errno != EINTR) ThrowOpen(full_path, errno);  // a folder, an I/O error
+        }
+      },
+      full_path);
 }
 
 void ReplaceFile(const std::string& fn, Pieces bytes) {
   const std::string full_path = ExpandFileName(fn);
-  // A link is followed: the file it points to is replaced, the link stays.
-  std::string target = full_path;
-  struct stat link_st {};
-  if (lstat(full_path.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
-    if (char* real = realpath(full_path.c_str(), nullptr)) {
-      target = real;
-      free(real);
-    }
-  }
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : target.substr(0, slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A link is followed where the rule of MayFollowLink allows: the file it
+  // points to is replaced, the link stays. target is the name replaced.
+  std::string target;
 
   // The existing file, opened for writing but never written through: the
   // open proves it may be replaced (a read-only file fails here, and is not
@@ -286,9 +395,9 @@ void ReplaceFile(const std::string& fn, Pieces bytes) {
   struct stat old_st {};
   bool existed = false;
   for (int attempt = 0;; ++attempt) {
-    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    const int open_err = errno;
-    old.Reset(fd);
+    int open_err = 0;
+    old.Reset(OpenFollowingPermittedLinks(full_path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                                          &target, &open_err));
     if (!old.valid()) {
       if (open_err == ENOENT) break;  // a new file
       ThrowCreate(full_path, open_err);
@@ -300,8 +409,9 @@ void ReplaceFile(const std::string& fn, Pieces bytes) {
     // still safe: the rename keeps the file whole.
     if (fstat(old.get(), &old_st) != 0) ThrowCreate(full_path, errno);
     if (!S_ISREG(old_st.st_mode)) ThrowCreate(full_path, EINVAL);  // a device, a FIFO
+    // Still the file at that name (lstat: a link put there since is not it).
     struct stat now {};
-    if (stat(target.c_str(), &now) == 0 && now.st_dev == old_st.st_dev &&
+    if (lstat(target.c_str(), &now) == 0 && now.st_dev == old_st.st_dev &&
         now.st_ino == old_st.st_ino) {
       existed = true;
       break;
@@ -310,6 +420,9 @@ void ReplaceFile(const std::string& fn, Pieces bytes) {
     if (attempt >= 1) ThrowCreate(full_path, EWOULDBLOCK);
   }
 
+  const std::string dir = FolderOf(target);
+  const size_t slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   const std::string temp = WriteTempFile(dir, base, bytes, existed ? &old_st : nullptr, full_path);
   if (rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;

@@ -1,0 +1,144 @@
+# Install rules and the Debian package. The libraries are exported as
+# formkeeper::persistence (the Qt-free core) and, when the Qt binding is
+# built, formkeeper::qt, with their public headers, a CMake package
+# (find_package(formkeeper)) and pkg-config files; the program comes with its
+# desktop entry, icon and AppStream metainfo. `cpack -G DEB` in a build folder
+# configured with -DCMAKE_INSTALL_PREFIX=/usr makes the .deb.
+include(CMakePackageConfigHelpers)
+
+set(FORMKEEPER_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/formkeeper)
+set(FORMKEEPER_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+set(formkeeper_libraries formkeeper_persistence)
+if(TARGET formkeeper_qt)
+  list(APPEND formkeeper_libraries formkeeper_qt)
+  set_target_properties(formkeeper_qt PROPERTIES
+    EXPORT_NAME qt
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
+  # The binding's public headers are those in include/formkeeper/ that the
+  # core does not list, unless the binding lists its own.
+  get_target_property(qt_header_sets formkeeper_qt INTERFACE_HEADER_SETS)
+  if(NOT "HEADERS" IN_LIST qt_header_sets)
+    file(GLOB qt_headers ${PROJECT_SOURCE_DIR}/include/formkeeper/*.h)
+    get_target_property(core_headers formkeeper_persistence HEADER_SET)
+    list(REMOVE_ITEM qt_headers ${core_headers})
+    if(qt_headers)
+      target_sources(formkeeper_qt PUBLIC
+        FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/include FILES ${qt_headers})
+    endif()
+  endif()
+endif()
+
+# The header sets give an installed target its include folder with CMake
+# 3.23 and later; this gives it to consumers with an older CMake too.
+foreach(library IN LISTS formkeeper_libraries)
+  target_include_directories(${library} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+endforeach()
+
+# An install outside the system's library folders (a staging prefix, /opt,
+# /usr/local) finds its own libraries: the program looks in ../lib, the
+# libraries next to themselves. The system folders need no RPATH.
+if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES
+   AND NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES)
+  file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+  set_target_properties(${formkeeper_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  if(TARGET formkeeper)
+    set_target_properties(formkeeper PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+  endif()
+endif()
+
+install(TARGETS ${formkeeper_libraries}
+  EXPORT formkeeperTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT formkeeperTargets
+  NAMESPACE formkeeper::
+  DESTINATION ${FORMKEEPER_CMAKE_DIR})
+
+# The package config looks for Qt only when the binding is installed and wanted.
+if(TARGET formkeeper_qt)
+  set(FORMKEEPER_WITH_QT TRUE)
+else()
+  set(FORMKEEPER_WITH_QT FALSE)
+endif()
+configure_package_config_file(
+  ${CMAKE_CURRENT_LIST_DIR}/formkeeperConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/formkeeperConfig.cmake
+  INSTALL_DESTINATION ${FORMKEEPER_CMAKE_DIR})
+write_basic_package_version_file(
+  ${PROJECT_BINARY_DIR}/formkeeperConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/formkeeperConfig.cmake
+  ${PROJECT_BINARY_DIR}/formkeeperConfigVersion.cmake
+  DESTINATION ${FORMKEEPER_CMAKE_DIR})
+
+# pkg-config: formkeeper for the core, formkeeper-qt for the binding.
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(FORMKEEPER_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(FORMKEEPER_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/formkeeper.pc.in
+               ${PROJECT_BINARY_DIR}/formkeeper.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/formkeeper.pc DESTINATION ${FORMKEEPER_PKGCONFIG_DIR})
+if(TARGET formkeeper_qt)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/formkeeper-qt.pc.in
+                 ${PROJECT_BINARY_DIR}/formkeeper-qt.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/formkeeper-qt.pc DESTINATION ${FORMKEEPER_PKGCONFIG_DIR})
+endif()
+
+# The program and, on a free desktop, what it needs to offer it in its menu.
+if(TARGET formkeeper)
+  install(TARGETS formkeeper RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET formkeeper AND UNIX AND NOT APPLE)
+  set(data ${PROJECT_SOURCE_DIR}/data)
+  install(FILES ${data}/${FORMKEEPER_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${data}/${FORMKEEPER_APP_ID}.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${data}/${FORMKEEPER_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+
+# One Debian package with the program, the libraries and their development
+# files. Its dependencies come from dpkg-shlibdeps; the libraries' shlibs
+# entry and the ldconfig calls from CPack.
+set(FORMKEEPER_DEB_MAINTAINER "formkeeper maintainers <maintainers@formkeeper.example>"
+    CACHE STRING "The Maintainer field of the Debian package")
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB)
+endif()
+# The package holds what `cmake --install` would put under the configured
+# prefix (the pkg-config files name it): configure with
+# -DCMAKE_INSTALL_PREFIX=/usr for a package of the system's own layout.
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_PACKAGE_NAME formkeeper)
+set(CPACK_PACKAGE_VENDOR formkeeper)
+set(CPACK_PACKAGE_CONTACT "${FORMKEEPER_DEB_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "remembers the state of a window's input controls in a plain-text file")
+# The summary becomes the description's first line.
+set(CPACK_PACKAGE_DESCRIPTION
+    "formkeeper keeps what a user set in a window's edit boxes, lists, combo
+boxes, check boxes, radio groups and page controls from one run to the
+next, as NAME=VALUE lines of a plain-text state file.
+.
+This package holds the program formkeeper and, for C++ developers, the
+formkeeper shared libraries with their headers, CMake package and
+pkg-config files.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FORMKEEPER_DEB_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
