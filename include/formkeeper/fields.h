@@ -22,6 +22,8 @@ inline constexpr char kQuoteChar = '"';
 // quotes doubled) when it holds the delimiter, a quote or a character with
 // code 1..32. An empty list gives the empty text.
 std::string JoinFields(const std::vector<std::string>& fields, char delimiter);
+// JoinFields appended to *out.
+void AppendJoinedFields(const std::vector<std::string>& fields, char delimiter, std::string* out);
 
 // Splits text into fields: blanks (codes 1..32) separate fields like the
 // delimiter does and are skipped around them; a leading delimiter gives a
@@ -57,6 +59,8 @@ inline int32_t IntegerFieldOr(std::string_view text, int32_t fallback = -1) {
 // A component name as it stands in the file: ASCII a-z upper-cased, every
 // other character unchanged.
 std::string UpperCaseName(std::string_view name);
+// UpperCaseName appended to *out.
+void AppendUpperCaseName(std::string_view name, std::string* out);
 
 // An ordered list of text fields with a fixed delimiter.
 class FieldList {
@@ -72,6 +76,8 @@ class FieldList {
   const std::vector<std::string>& Fields() const { return fields_; }
 
   std::string Join() const { return JoinFields(fields_, delimiter_); }
+  // Join() appended to *out.
+  void AppendJoined(std::string* out) const { AppendJoinedFields(fields_, delimiter_, out); }
   // Replaces the fields by those of text.
   void Split(std::string_view text) { SplitFieldsInto(text, delimiter_, &fields_); }
 

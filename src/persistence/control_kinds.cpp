@@ -51,7 +51,12 @@ class ItemListKind final : public ViewKind<View> {
   }
   KindResult ApplyView(View& list, const FieldList& fields) const override {
     std::string_view field;
-    if (FieldAt(fields, 0, &field)) list.SetItems(SplitFields(field, ','));
+    if (FieldAt(fields, 0, &field)) {
+      // Storage reused from one control to the next.
+      static thread_local std::vector<std::string> items;
+      SplitFieldsInto(field, ',', &items);
+      list.SetItems(items);
+    }
     if (FieldAt(fields, 1, &field)) list.SetItemIndex(IntegerFieldOr(field));
     return KindResult::Restored();
   }

@@ -2,6 +2,7 @@
 // fields and the upper-casing of names.
 #include "formkeeper/fields.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -21,27 +22,43 @@ bool NeedsQuoting(std::string_view field, char delimiter) {
 }  // namespace
 
 std::string JoinFields(const std::vector<std::string>& fields, char delimiter) {
-  if (fields.size() == 1 && fields[0].empty()) return std::string(2, kQuoteChar);
   std::string out;
+  AppendJoinedFields(fields, delimiter, &out);
+  return out;
+}
+
+void AppendJoinedFields(const std::vector<std::string>& fields, char delimiter, std::string* out) {
+  if (fields.size() == 1 && fields[0].empty()) {
+    out->append(2, kQuoteChar);
+    return;
+  }
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out.push_back(delimiter);
-    const std::string& field = fields[i];
+    if (i > 0) out->push_back(delimiter);
+    const std::string_view field = fields[i];
     if (!NeedsQuoting(field, delimiter)) {
-      out += field;
+      out->append(field);
       continue;
     }
-    out.push_back(kQuoteChar);
-    for (char c : field) {
-      if (c == kQuoteChar) out.push_back(kQuoteChar);
-      out.push_back(c);
+    // Quoted, each inner quote doubled.
+    out->push_back(kQuoteChar);
+    for (size_t start = 0;;) {
+      const size_t quote = field.find(kQuoteChar, start);
+      out->append(field.substr(start, quote - start));
+      if (quote == std::string_view::npos) break;
+      out->append(2, kQuoteChar);
+      start = quote + 1;
     }
-    out.push_back(kQuoteChar);
+    out->push_back(kQuoteChar);
   }
-  return out;
 }
 
 std::vector<std::string> SplitFields(std::string_view text, char delimiter) {
   std::vector<std::string> fields;
+  // Room for as many fields as the text may hold, so that the vector is
+  // allocated once (it grew three times for a list of three items).
+  size_t delimiters = 0;
+  for (const char c : text) delimiters += c == delimiter ? 1 : 0;
+  fields.reserve(delimiters + 1);
   SplitFieldsInto(text, delimiter, &fields);
   return fields;
 }
@@ -49,7 +66,15 @@ std::vector<std::string> SplitFields(std::string_view text, char delimiter) {
 void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::string>* out) {
   text = chars::CutAtNul(text);
   std::vector<std::string>& fields = *out;
-  fields.clear();
+  // The strings already there are written over, so that their storage is
+  // used again; those left over go at the end.
+  size_t count = 0;
+  auto next_field = [&]() -> std::string& {
+    if (count == fields.size()) fields.emplace_back();
+    std::string& field = fields[count++];
+    field.clear();
+    return field;
+  };
   const size_t n = text.size();
   size_t p = 0;
   auto skip_blanks = [&] {
@@ -58,44 +83,43 @@ void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::str
 
   skip_blanks();
   while (p < n) {
-    std::string field;
+    std::string& field = next_field();
     if (text[p] == kQuoteChar) {
+      // Up to the closing quote; a doubled quote stands for one.
       ++p;
       bool closed = false;
       while (p < n) {
-        if (text[p] == kQuoteChar) {
-          if (p + 1 < n && text[p + 1] == kQuoteChar) {  // doubled: one quote
-            field.push_back(kQuoteChar);
-            p += 2;
-            continue;
-          }
-          ++p;
-          closed = true;
-          break;
+        const size_t quote = std::min(text.find(kQuoteChar, p), n);
+        field.append(text.substr(p, quote - p));
+        p = quote;
+        if (p == n) break;
+        if (p + 1 < n && text[p + 1] == kQuoteChar) {  // doubled: one quote
+          field.push_back(kQuoteChar);
+          p += 2;
+          continue;
         }
-        field.push_back(text[p++]);
-      }
-      if (!closed) {
-        // The writer never leaves a quote open; take the rest as the last
-        // field rather than failing.
-        fields.push_back(std::move(field));
+        ++p;
+        closed = true;
         break;
       }
+      // The writer never leaves a quote open; take the rest as the last
+      // field rather than failing.
+      if (!closed) break;
     } else {
       const size_t start = p;
       while (p < n && text[p] != delimiter && !chars::IsBlank(text[p])) ++p;
       field.assign(text.substr(start, p - start));
     }
-    fields.push_back(std::move(field));
     skip_blanks();
     if (p < n && text[p] == delimiter) {
       // Only a delimiter that is the very last character adds a trailing
       // empty field; one followed by blanks does not.
-      if (p == n - 1) fields.emplace_back();
+      if (p == n - 1) next_field();
       ++p;
       skip_blanks();
     }
   }
+  fields.resize(count);
 }
 
 std::string_view TrimField(std::string_view field) {
@@ -166,11 +190,17 @@ std::optional<int32_t> ParseIntegerField(std::string_view text) {
 }
 
 std::string UpperCaseName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string upper;
+  AppendUpperCaseName(name, &upper);
   return upper;
+}
+
+void AppendUpperCaseName(std::string_view name, std::string* out) {
+  const size_t at = out->size();
+  out->append(name);
+  std::transform(out->begin() + static_cast<std::ptrdiff_t>(at), out->end(),
+                 out->begin() + static_cast<std::ptrdiff_t>(at),
+                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
 }
 
 }  // namespace formkeeper
