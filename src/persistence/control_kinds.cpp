@@ -45,7 +45,7 @@ class ItemListKind final : public ViewKind<View> {
 
  protected:
   KindResult CaptureView(const View& list, FieldList& fields) const override {
-    fields.Append(JoinFields(list.Items(), ','));
+    AppendJoinedFields(list.Items(), ',', &fields.AppendEmpty());
     fields.Append(std::to_string(list.ItemIndex()));
     return KindResult::Written();
   }

@@ -3,6 +3,7 @@
 #include "formkeeper/fields.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -12,62 +13,27 @@ namespace formkeeper {
 
 namespace {
 
+// The characters that make any field quoted: the quote and the blanks. A
+// table, so that the test of each character is one look-up and a compare
+// with the delimiter (three compares took a tenth of a save).
+constexpr auto kForcesQuoting = [] {
+  std::array<bool, 256> forces{};
+  for (int c = 0; c < 256; ++c) forces[c] = c == kQuoteChar || chars::IsBlank(static_cast<char>(c));
+  return forces;
+}();
+
 bool NeedsQuoting(std::string_view field, char delimiter) {
-  for (char c : field) {
-    if (c == delimiter || c == kQuoteChar || chars::IsBlank(c)) return true;
+  for (const char c : field) {
+    if (c == delimiter || kForcesQuoting[static_cast<unsigned char>(c)]) return true;
   }
   return false;
 }
 
-}  // namespace
-
-std::string JoinFields(const std::vector<std::string>& fields, char delimiter) {
-  std::string out;
-  AppendJoinedFields(fields, delimiter, &out);
-  return out;
-}
-
-void AppendJoinedFields(const std::vector<std::string>& fields, char delimiter, std::string* out) {
-  if (fields.size() == 1 && fields[0].empty()) {
-    out->append(2, kQuoteChar);
-    return;
-  }
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out->push_back(delimiter);
-    const std::string_view field = fields[i];
-    if (!NeedsQuoting(field, delimiter)) {
-      out->append(field);
-      continue;
-    }
-    // Quoted, each inner quote doubled.
-    out->push_back(kQuoteChar);
-    for (size_t start = 0;;) {
-      const size_t quote = field.find(kQuoteChar, start);
-      out->append(field.substr(start, quote - start));
-      if (quote == std::string_view::npos) break;
-      out->append(2, kQuoteChar);
-      start = quote + 1;
-    }
-    out->push_back(kQuoteChar);
-  }
-}
-
-std::vector<std::string> SplitFields(std::string_view text, char delimiter) {
-  std::vector<std::string> fields;
-  // Room for as many fields as the text may hold, so that the vector is
-  // allocated once (it grew three times for a list of three items).
-  size_t delimiters = 0;
-  for (const char c : text) delimiters += c == delimiter ? 1 : 0;
-  fields.reserve(delimiters + 1);
-  SplitFieldsInto(text, delimiter, &fields);
-  return fields;
-}
-
-void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::string>* out) {
+// Splits text into the first strings of fields, written over so that their
+// storage is used again (more are added as needed), and returns how many
+// fields text holds; the strings after them are left as they are.
+size_t SplitReusing(std::string_view text, char delimiter, std::vector<std::string>& fields) {
   text = chars::CutAtNul(text);
-  std::vector<std::string>& fields = *out;
-  // The strings already there are written over, so that their storage is
-  // used again; those left over go at the end.
   size_t count = 0;
   auto next_field = [&]() -> std::string& {
     if (count == fields.size()) fields.emplace_back();
@@ -119,8 +85,65 @@ void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::str
       skip_blanks();
     }
   }
-  fields.resize(count);
+  return count;
 }
+
+}  // namespace
+
+std::string JoinFields(const std::vector<std::string>& fields, char delimiter) {
+  std::string out;
+  AppendJoinedFields(fields, delimiter, &out);
+  return out;
+}
+
+void AppendJoinedFields(std::span<const std::string> fields, char delimiter, std::string* out) {
+  if (fields.size() == 1 && fields[0].empty()) {
+    out->append(2, kQuoteChar);
+    return;
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out->push_back(delimiter);
+    const std::string_view field = fields[i];
+    if (!NeedsQuoting(field, delimiter)) {
+      out->append(field);
+      continue;
+    }
+    // Quoted, each inner quote doubled.
+    out->push_back(kQuoteChar);
+    for (size_t start = 0;;) {
+      const size_t quote = field.find(kQuoteChar, start);
+      out->append(field.substr(start, quote - start));
+      if (quote == std::string_view::npos) break;
+      out->append(2, kQuoteChar);
+      start = quote + 1;
+    }
+    out->push_back(kQuoteChar);
+  }
+}
+
+std::vector<std::string> SplitFields(std::string_view text, char delimiter) {
+  std::vector<std::string> fields;
+  // Room for as many fields as the text may hold, so that the vector is
+  // allocated once (it grew three times for a list of three items).
+  size_t delimiters = 0;
+  for (const char c : text) delimiters += c == delimiter ? 1 : 0;
+  fields.reserve(delimiters + 1);
+  SplitFieldsInto(text, delimiter, &fields);
+  return fields;
+}
+
+void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::string>* out) {
+  out->resize(SplitReusing(text, delimiter, *out));
+}
+
+std::string& FieldList::AppendEmpty() {
+  if (count_ == fields_.size()) fields_.emplace_back();
+  std::string& field = fields_[count_++];
+  field.clear();
+  return field;
+}
+
+void FieldList::Split(std::string_view text) { count_ = SplitReusing(text, delimiter_, fields_); }
 
 std::string_view TrimField(std::string_view field) {
   auto is_trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };

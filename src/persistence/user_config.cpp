@@ -64,12 +64,17 @@ void ResetReport(KeeperReport* report, int count) {
   report->unknown_entries.clear();
 }
 
+void AddReport(KeeperReport& report, std::string&& name, const KindAdapter& kind,
+               KindResult&& result) {
+  report.controls.emplace_back(std::move(name), std::string(kind.KindName()), result.outcome,
+                               std::move(result.reason));
+}
+
 // name is the component's, taken once per operation (a copy each time it is
 // asked for).
-void Report(KeeperReport* report, std::string&& name, const KindAdapter& kind, KindResult result) {
-  if (report == nullptr) return;
-  report->controls.push_back(ControlReport{std::move(name), std::string(kind.KindName()),
-                                           result.outcome, std::move(result.reason)});
+void Report(KeeperReport* report, std::string&& name, const KindAdapter& kind,
+            KindResult&& result) {
+  if (report != nullptr) AddReport(*report, std::move(name), kind, std::move(result));
 }
 
 }  // namespace
