@@ -30,7 +30,13 @@ class EditKind final : public ViewKind<EditView> {
   }
   KindResult ApplyView(EditView& edit, const FieldList& fields) const override {
     std::string_view text;
-    if (FieldAt(fields, 0, &text)) edit.SetText(std::string(text));
+    if (!FieldAt(fields, 0, &text)) return KindResult::Restored();
+    // A field that needed no trimming is passed as it is, without a copy.
+    if (text.size() == fields[0].size()) {
+      edit.SetText(fields[0]);
+    } else {
+      edit.SetText(std::string(text));
+    }
     return KindResult::Restored();
   }
 };

@@ -170,11 +170,22 @@ bool Same(std::string_view a, std::string_view b) {
   // their first non-ASCII character at the same place.
   size_t i = 0;
   const size_t n = std::min(a.size(), b.size());
+  const auto same_words = [](uint64_t x, uint64_t y) {
+    return x == y || UpperAscii(x) == UpperAscii(y);
+  };
   for (; i + 8 <= n; i += 8) {
     const uint64_t x = LoadWord(a.data() + i);
     const uint64_t y = LoadWord(b.data() + i);
     if (((x | y) & kHighBits) != 0) break;
-    if (x != y && UpperAscii(x) != UpperAscii(y)) return false;
+    if (!same_words(x, y)) return false;
+  }
+  // Names of one length whose whole words were ASCII: their last eight
+  // bytes, which overlap the bytes compared already, decide when they are
+  // ASCII too.
+  if (i < n && i >= 8 && i + 8 > n && a.size() == b.size()) {
+    const uint64_t x = LoadWord(a.data() + n - 8);
+    const uint64_t y = LoadWord(b.data() + n - 8);
+    if (((x | y) & kHighBits) == 0) return same_words(x, y);
   }
   for (; i < n; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
