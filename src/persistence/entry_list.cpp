@@ -202,7 +202,8 @@ void EntryList::Compact(size_t except) {
   canonical_ = except + 1 >= lines_.size();
 }
 
-size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
+// Inline: the probe is most of the work of entering a line in the table.
+inline size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
   const size_t mask = index_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const IndexSlot& s = index_[slot];
@@ -224,7 +225,7 @@ void EntryList::IndexLine(int i) const {
   Insert(i, names::Hash(NameOf(line)));
 }
 
-void EntryList::Insert(int i, uint32_t hash) const {
+inline void EntryList::Insert(int i, uint32_t hash) const {
   IndexSlot& s = index_[FindSlot(NameOf(lines_[static_cast<size_t>(i)]), hash)];
   if (s.line >= 0) {  // an earlier line of that name: first match wins
     ++shadowed_;
