@@ -318,11 +318,13 @@ TEST_F(ControlsTest, TheBuilderRefusesADesignItCannotBuild) {
        {.name = "UpDown1", .control_class = ControlClass::kUpDown, .associate = "Panel0"}},
       {"a handler the window does not have",
        {.name = "Button1", .control_class = ControlClass::kButton, .on_click = "Nowhere"}},
+      {"a tab order against the creation order",
+       {.name = "Edit1", .control_class = ControlClass::kEdit, .tab_order = 0}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     WindowDesign design;
-    design.controls = {{.name = "Edit0", .control_class = ControlClass::kEdit},
+    design.controls = {{.name = "Edit0", .control_class = ControlClass::kEdit, .tab_order = 1},
                        {.name = "Panel0", .control_class = ControlClass::kPanel},
                        c.control};
     FormWindow window;

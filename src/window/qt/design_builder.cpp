@@ -177,6 +177,18 @@ void BuildWindow(FormWindow& window, const WindowDesign& design, const Handlers&
   window.resize(Scaled(design.client_width), Scaled(design.client_height));
 
   Builder builder(window, handlers);
+  // Qt's focus chain follows creation order; a design whose tab order
+  // differs would need the chain rearranged, which no design asks for.
+  std::unordered_map<std::string, int> last_tab_order;  // by parent
+  for (const ControlDesign& c : design.controls) {
+    if (c.tab_order < 0) continue;
+    int& last = last_tab_order.try_emplace(c.parent, -1).first->second;
+    if (c.tab_order <= last) {
+      throw std::invalid_argument(c.name + " comes before a sibling in the tab order it was " +
+                                  "created after");
+    }
+    last = c.tab_order;
+  }
   for (const ControlDesign& c : design.controls) {
     QWidget& widget = builder.Create(c);
     if (c.font_points > 0) widget.setFont(DesignFont(c.font_points));

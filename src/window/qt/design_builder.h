@@ -3,8 +3,8 @@
 // parent, its design geometry (scaled by the design metrics), its texts,
 // items, colours, fonts and handlers. The handlers are bound by the names
 // the design gives them and run through the dispatch point. Creation order
-// is also the order of the keeper's walk and Qt's default focus chain, which
-// is the designed tab order.
+// is also the order of the keeper's walk and of Qt's focus chain, so the
+// design's tab order must follow it among siblings.
 #pragma once
 
 #include <functional>
@@ -39,7 +39,7 @@ using Handlers = std::map<std::string, std::function<void()>, std::less<>>;
 // (run later by the window). Throws std::invalid_argument when the design
 // names a parent that is not there (or is not a page control for a tab
 // sheet), an associate that is not an edit box, or a handler missing from
-// handlers.
+// handlers, or when siblings' tab order is not their creation order.
 void BuildWindow(FormWindow& window, const WindowDesign& design, const Handlers& handlers);
 
 }  // namespace formkeeper::window
