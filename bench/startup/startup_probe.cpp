@@ -17,6 +17,8 @@
 #include "application.h"
 #include "bare_window.h"
 #include "main_form.h"
+#include "window_kinds.h"
+#include "window_texts.h"
 
 namespace {
 
@@ -42,9 +44,10 @@ class FirstPaint : public QObject {
       QTimer::singleShot(0, this, [this] {
         // For reference, one save of the same state on its own (the close
         // below saves again).
-        if (auto* form = dynamic_cast<formkeeper::TfrmMain*>(window_)) {
+        if (auto* form = qobject_cast<formkeeper::window::TfrmMain*>(window_)) {
           const long long save_start = MonotonicNs();
-          formkeeper::TUserConfig(*form).SaveToFile2(formkeeper::kStateFileName);
+          formkeeper::TUserConfig(form->Form(), formkeeper::window::WindowKinds())
+              .SaveToFile2(formkeeper::window::kStateFileName);
           std::printf("save_ns=%lld\n", MonotonicNs() - save_start);
         }
         const long long start = MonotonicNs();
@@ -64,12 +67,12 @@ class FirstPaint : public QObject {
 
 int main(int argc, char* argv[]) {
   const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
-  formkeeper::Application application(argc, argv);
+  formkeeper::window::Application application(argc, argv);
   std::unique_ptr<QWidget> window;
   if (bare) {
     window = MakeBareWindow();
   } else {
-    window = std::make_unique<formkeeper::TfrmMain>();
+    window = std::make_unique<formkeeper::window::TfrmMain>();
   }
   FirstPaint probe(window.get());
   window->show();

@@ -49,7 +49,9 @@
 // The walk: the components are the named objects (objectName non-empty,
 // not starting with "qt_") met in a depth-first walk from the root, each
 // object before its children, children in creation order - the order of a
-// Designer form and of code that makes parents first. Non-widget objects
+// Designer form and of code that makes parents first - except that the
+// pages of a stacked widget (and of a tab widget) come in page order, since
+// Qt reorders a stack's children as it shows its pages. Non-widget objects
 // such as a QButtonGroup count. The walk does not enter the insides of
 // Qt's composite widgets (spin boxes, combo boxes, item views, text edits,
 // the standard dialogs), nor a child window of the form (a dialog created
@@ -187,6 +189,7 @@ class WidgetForm : public ComponentOwner {
     bool enter = true;  // walk its children
     Decide decide = Decide::kByClass;
     bool radio = false;  // a QRadioButton
+    bool stack = false;  // a QStackedWidget: its pages in page order
   };
 
   Options& OptionsOf(const QObject* object);

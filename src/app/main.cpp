@@ -6,8 +6,8 @@
 #include "session_guard.h"
 
 int main(int argc, char* argv[]) {
-  formkeeper::Application application(argc, argv);
-  formkeeper::TfrmMain frmMain;
+  formkeeper::window::Application application(argc, argv);
+  formkeeper::window::TfrmMain frmMain;
   formkeeper::SessionGuard session_guard(frmMain);
   frmMain.show();
   return application.exec();

@@ -38,7 +38,7 @@ std::system_error SystemError(const char* what) {
 
 }  // namespace
 
-SessionGuard::SessionGuard(TForm& window, ExitFunction exit)
+SessionGuard::SessionGuard(window::FormWindow& window, ExitFunction exit)
     : window_(&window), exit_(std::move(exit)) {
   if (g_write_fd != -1) throw std::logic_error("Only one session guard may exist at a time");
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds_) != 0) {
@@ -92,7 +92,7 @@ void SessionGuard::Terminate() {
   if (!window_.isNull() && window_->Closing()) {
     // The user's close is showing its error box: that close decides.
     connect(
-        window_.data(), &TForm::closeHandled, this,
+        window_.data(), &window::FormWindow::closeHandled, this,
         [this](bool closed) {
           terminating_ = false;
           if (exit_) exit_(closed ? 0 : 1);

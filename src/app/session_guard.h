@@ -13,7 +13,8 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
-#include "form.h"
+
+#include "form_window.h"
 
 class QSocketNotifier;
 
@@ -31,7 +32,8 @@ class SessionGuard : public QObject {
   // time, since signal dispositions belong to the process: a second throws
   // std::logic_error. Throws std::system_error when the socket pair or the
   // signal handlers cannot be set up.
-  explicit SessionGuard(TForm& window, ExitFunction exit = &SessionGuard::ExitEventLoop);
+  explicit SessionGuard(window::FormWindow& window,
+                        ExitFunction exit = &SessionGuard::ExitEventLoop);
   // Restores the signal handlers that were in place before.
   ~SessionGuard() override;
 
@@ -55,7 +57,7 @@ class SessionGuard : public QObject {
  private:
   void SignalArrived();
 
-  QPointer<TForm> window_;
+  QPointer<window::FormWindow> window_;
   ExitFunction exit_;
   int fds_[2] = {-1, -1};
   QSocketNotifier* notifier_ = nullptr;

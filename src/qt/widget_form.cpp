@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTextEdit>
 #include <algorithm>
@@ -145,6 +146,19 @@ void WidgetForm::Visit(QObject* object, bool root) {
     }
   }
   if (!info.enter) return;
+  if (info.stack) {
+    // A stacked widget (also a QTabWidget's) lowers new pages and raises the
+    // page it shows, which reorders its children: its pages go in page
+    // order, then its other children.
+    const auto* stack = static_cast<const QStackedWidget*>(object);
+    const int pages = stack->count();
+    for (int i = 0; i < pages; ++i) Visit(stack->widget(i), false);
+    for (QObject* child : object->children()) {
+      if (child->isWidgetType() && stack->indexOf(static_cast<QWidget*>(child)) >= 0) continue;
+      if (!IsChildWindow(child)) Visit(child, false);
+    }
+    return;
+  }
   for (QObject* child : object->children()) {
     if (IsChildWindow(child)) continue;
     Visit(child, false);
@@ -202,6 +216,7 @@ const WidgetForm::ClassInfo& WidgetForm::FindInfo(const QMetaObject* meta) {
   ClassInfo info;
   info.enter = !InheritsAny(meta, kClosedClasses);
   info.radio = meta->inherits(&QRadioButton::staticMetaObject);
+  info.stack = meta->inherits(&QStackedWidget::staticMetaObject);
   if (InheritsAny(meta, per_object_classes_)) {
     info.decide = Decide::kPerObject;
   } else if (meta->inherits(&QGroupBox::staticMetaObject)) {

@@ -359,6 +359,15 @@ TEST_F(BindingTest, WalkListsNamedObjectsDepthFirstInCreationOrder) {
   tabs->addTab(page, "One");  // pages live below Qt's own stacked widget
   Named(page, "InPage", new QLineEdit);
   Named(page, "", new QCheckBox);  // no name: not listed
+  for (const char* name : {"Page2", "Page3"}) {
+    auto* more = Named(&root, name, new QWidget);
+    tabs->addTab(more, name);
+    Named(more, (std::string("In") + name).c_str(), new QLineEdit);
+  }
+  // Qt lowers new pages and raises the page it shows, reordering the
+  // stack's children: the pages still come in page order.
+  tabs->setCurrentIndex(2);
+  tabs->setCurrentIndex(1);
   Named(&root, "qt_internal", new QLineEdit);
   auto* spin = Named(&root, "Spin", new QSpinBox);
   Named(spin, "InsideSpin", new QLineEdit);  // a composite's insides: not entered
@@ -374,8 +383,8 @@ TEST_F(BindingTest, WalkListsNamedObjectsDepthFirstInCreationOrder) {
   form.Refresh();
   std::vector<std::string> names;
   for (int i = 0; i < form.ComponentCount(); ++i) names.push_back(form.Components(i)->Name());
-  EXPECT_THAT(names,
-              ElementsAre("Root", "Tabs", "Page1", "InPage", "Spin", "Group", "UnderExcluded"));
+  EXPECT_THAT(names, ElementsAre("Root", "Tabs", "Page1", "InPage", "Page2", "InPage2", "Page3",
+                                 "InPage3", "Spin", "Group", "UnderExcluded"));
 }
 
 // ---------------------------------------------------------------------------

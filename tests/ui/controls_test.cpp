@@ -1,13 +1,13 @@
-// The component layer against real widgets: the semantics the keeper relies
-// on (selection after replacing items, writing the current selection,
-// clamping, the click event of a check box changed from code, a page control
-// with no active page), the form's component list, the dispatch point and
-// its boxes.
+// The window's own pieces against real widgets: the page control's
+// no-active-page state and its kind, a check box's handler as the keeper and
+// the user reach it, the list box under focus, the up-down spinner, a control
+// aligned to its parent, the builder's checks of a design, a window whose
+// close fails, the dispatch point and its boxes, and the application title.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
-#include <QSignalSpy>
 #include <QStyleOptionTab>
 #include <QTest>
 #include <functional>
@@ -17,63 +17,45 @@
 #include <vector>
 
 #include "application.h"
+#include "design_builder.h"
+#include "design_metrics.h"
+#include "form_window.h"
 #include "formkeeper/errors.h"
-#include "form.h"
+#include "formkeeper/user_config.h"
+#include "formkeeper/widget_form.h"
 #include "page_control.h"
-#include "std_controls.h"
 #include "ui_test_support.h"
+#include "widgets.h"
+#include "window_kinds.h"
 
-namespace formkeeper {
+namespace formkeeper::window {
 namespace {
 
 using test::BoxRecorder;
-using Items = std::vector<std::string>;
+using test::KeptState;
+using test::WriteBytes;
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public test::InTempFolder {
  protected:
-  TForm form_;
   BoxRecorder boxes_;
 };
 
-// --- The form's components --------------------------------------------------
+// --- The window ----------------------------------------------------------------
 
-TEST_F(ControlsTest, FormListsItsComponentsInCreationOrderAndForgetsDestroyedOnes) {
-  auto* edit = new TEdit(form_, &form_, "Edit1");
-  auto* panel = new TPanel(form_, &form_, "Panel1", "Panel1");
-  auto* inner = new TCheckBox(form_, panel, "CheckBox1", "CheckBox1");
-  auto* button = new TButton(form_, &form_, "Button1", "Button1");
-  ASSERT_EQ(form_.ComponentCount(), 4);
-  EXPECT_EQ(form_.Components(0), static_cast<Component*>(edit));
-  EXPECT_EQ(form_.Components(2), static_cast<Component*>(inner));
-  EXPECT_EQ(form_.Components(3)->Name(), "Button1");
-  EXPECT_EQ(form_.FindComponent("CheckBox1"), static_cast<Component*>(inner));
-
-  delete panel;  // and with it the check box it holds
-  ASSERT_EQ(form_.ComponentCount(), 2);
-  EXPECT_EQ(form_.Components(0), static_cast<Component*>(edit));
-  EXPECT_EQ(form_.Components(1), static_cast<Component*>(button));
-}
-
-TEST_F(ControlsTest, ComponentNamesAreRequiredAndUnique) {
-  new TEdit(form_, &form_, "Edit1");
-  EXPECT_THROW(TEdit(form_, &form_, "Edit1"), std::invalid_argument);
-  EXPECT_THROW(TLabel(form_, &form_, "", "caption"), std::invalid_argument);
-  EXPECT_EQ(form_.ComponentCount(), 1);
-}
-
-TEST_F(ControlsTest, AFormWhoseCloseHandlerThrowsStaysOpen) {
+TEST_F(ControlsTest, AWindowWhoseCloseHandlerThrowsStaysOpen) {
+  FormWindow form;
   int closes = 0;
-  form_.OnClose = [&] {
+  form.OnClose = [&] {
     if (++closes == 1) throw std::runtime_error("Not now");
   };
-  form_.show();
-  EXPECT_FALSE(form_.close());
-  EXPECT_TRUE(form_.isVisible());
+  form.show();
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
   EXPECT_EQ(boxes_.Boxes()[0].text, "An unexpected error occurred: Not now.");
 
-  EXPECT_TRUE(form_.close());
-  EXPECT_FALSE(form_.isVisible());
+  EXPECT_TRUE(form.close());
+  EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(closes, 2);
 }
 
@@ -92,10 +74,14 @@ bool TabDrawnSelected(QTabBar& bar, int index) {
 
 class PageControlTest : public ControlsTest {
  protected:
-  PageControlTest() : control_(new TPageControl(form_, &form_, "PageControl1")) {
+  PageControlTest() : control_(new PageControl(&form_)) {
+    control_->setObjectName("PageControl1");
     control_->setGeometry(0, 0, 300, 200);
     for (const char* name : {"TabSheet1", "TabSheet2", "TabSheet3"}) {
-      new TTabSheet(form_, *control_, name, name);
+      auto* page = new QWidget;
+      page->setObjectName(name);
+      control_->addTab(page, name);
+      pages_.push_back(page);
     }
     control_->SetActivePageIndex(1);
     form_.show();
@@ -105,20 +91,21 @@ class PageControlTest : public ControlsTest {
   // selected.
   void ExpectOnlyActive(int index) {
     EXPECT_EQ(control_->ActivePageIndex(), index);
-    EXPECT_EQ(control_->ActivePage(), index < 0 ? nullptr : control_->Pages(index));
-    for (int i = 0; i < control_->PageCount(); ++i) {
+    for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
       SCOPED_TRACE("page " + std::to_string(i));
-      EXPECT_EQ(control_->Pages(i)->isVisible(), i == index);
-      EXPECT_EQ(TabDrawnSelected(*control_->TabBar(), i), i == index);
+      EXPECT_EQ(pages_[static_cast<size_t>(i)]->isVisible(), i == index);
+      EXPECT_EQ(TabDrawnSelected(*control_->tabBar(), i), i == index);
     }
   }
 
   void ClickTab(int index) {
-    QTabBar* bar = control_->TabBar();
+    QTabBar* bar = control_->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
   }
 
-  TPageControl* control_;
+  FormWindow form_;
+  PageControl* control_;
+  std::vector<QWidget*> pages_;
 };
 
 TEST_F(PageControlTest, AnIndexOutsideThePagesLeavesNoPageActiveOrShown) {
@@ -146,192 +133,206 @@ TEST_F(PageControlTest, AClickOnAnyTabActivatesItWhenNoPageIsActive) {
   ExpectOnlyActive(2);
   ClickTab(0);
   ExpectOnlyActive(0);
+
+  // Qt's own change of page (the keyboard's way) ends it too.
+  control_->SetActivePageIndex(-1);
+  control_->setCurrentIndex(2);
+  ExpectOnlyActive(2);
 }
 
-TEST_F(PageControlTest, EveryPageFillsThePaneAndAPageControlWithoutPagesHasNone) {
-  const QRect page_area = control_->Pages(0)->geometry();
-  EXPECT_FALSE(page_area.isEmpty());
-  for (int i = 1; i < control_->PageCount(); ++i)
-    EXPECT_EQ(control_->Pages(i)->geometry(), page_area);
-  EXPECT_TRUE(control_->Pane()->rect().contains(page_area));
-
-  auto* empty = new TPageControl(form_, &form_, "PageControl2");
+TEST_F(PageControlTest, APageControlWithoutPagesHasNoActivePage) {
+  auto* empty = new PageControl(&form_);
   EXPECT_EQ(empty->ActivePageIndex(), -1);
   empty->SetActivePageIndex(0);
   EXPECT_EQ(empty->ActivePageIndex(), -1);
+
+  // Its last page gone, a page control has none active either.
+  control_->SetActivePageIndex(-1);
+  while (control_->count() > 0) control_->removeTab(0);
+  EXPECT_EQ(control_->ActivePageIndex(), -1);
 }
 
-// --- Radio group ------------------------------------------------------------------
-
-TEST_F(ControlsTest, RadioGroupKeepsItsPositionWhenItsButtonsAreReplaced) {
+// The window's kind keeps the page control as the classic one: an index
+// beyond its pages, or none, leaves no page active (and says so); a plain
+// QTabWidget in the same form still goes by the binding's kind, which keeps
+// its page.
+TEST_F(PageControlTest, TheKeeperWritesAndRestoresTheActivePageOrNone) {
+  auto* plain = new QTabWidget(&form_);
+  plain->setObjectName("Plain");
+  for (const char* title : {"one", "two"}) plain->addTab(new QWidget, title);
   struct Case {
-    const char* what;
-    int selected;
-    Items items;
-    int expected;
+    const char* entry;
+    int active;
+    ControlOutcome outcome;
+    const char* saved;
   };
   const Case kCases[] = {
-      {"as many buttons", 3, {"a", "b", "c", "d", "e", "f", "g"}, 3},
-      {"fewer, position still there", 1, {"x", "y", "z"}, 1},
-      {"fewer, lowered to the last", 5, {"x", "y", "z"}, 2},
-      {"none left", 4, {}, -1},
-      {"nothing selected", -1, {"x", "y"}, -1},
+      {"PAGECONTROL1=2", 2, ControlOutcome::kRestored, "PAGECONTROL1=2"},
+      {"PAGECONTROL1=7", -1, ControlOutcome::kRejected, "PAGECONTROL1=-1"},
+      {"PAGECONTROL1= 0 ", 0, ControlOutcome::kRestored, "PAGECONTROL1=0"},
+      {"PAGECONTROL1=x", -1, ControlOutcome::kRejected, "PAGECONTROL1=-1"},
+      {"PAGECONTROL1=$1", 1, ControlOutcome::kRestored, "PAGECONTROL1=1"},
+      {"PAGECONTROL1=-1", -1, ControlOutcome::kRestored, "PAGECONTROL1=-1"},
   };
-  auto* group = new TRadioGroup(form_, &form_, "RadioGroup1", "RadioGroup1");
-  group->setGeometry(0, 0, 145, 121);
+  WidgetForm form(&form_);
+  form.SetExcluded(&form_, true);
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    group->SetItems({"AAA", "BBB", "CCC", "DDD", "EEE", "FFF", "GGG"});
-    group->SetItemIndex(c.selected);
-    group->SetItems(c.items);
-    EXPECT_EQ(group->Items(), c.items);
-    EXPECT_EQ(group->ItemIndex(), c.expected);
-    for (int i = 0; i < static_cast<int>(c.items.size()); ++i) {
-      EXPECT_EQ(group->Button(i)->isChecked(), i == c.expected) << "button " << i;
-    }
+    SCOPED_TRACE(c.entry);
+    WriteBytes("WXYZ.TXT", std::string(c.entry) + "\r\nPLAIN=7\r\n");
+    KeeperReport report;
+    TUserConfig keeper(form, WindowKinds());
+    keeper.SetReport(&report);
+    keeper.LoadFromFile2("WXYZ.TXT");
+    ExpectOnlyActive(c.active);
+    ASSERT_EQ(report.controls.size(), 2u);
+    EXPECT_EQ(report.controls[0].outcome, c.outcome) << report.controls[0].reason;
+    EXPECT_EQ(report.controls[1].outcome, ControlOutcome::kRejected);
+    EXPECT_EQ(plain->currentIndex(), 0);
+    const std::string saved = KeptState(form, WindowKinds());
+    EXPECT_EQ(saved.substr(saved.find('P')), std::string(c.saved) + "\r\nPLAIN=0\r\n");
   }
 }
 
-TEST_F(ControlsTest, RadioGroupClampsTheWrittenPosition) {
-  struct Case {
-    int written;
-    int expected;
+// --- Controls built from a design ----------------------------------------------
+
+// A small window: a check box with a handler, a list box, an edit box after
+// them.
+WindowDesign SmallDesign() {
+  WindowDesign d;
+  d.name = "frmSmall";
+  d.caption = "frmSmall";
+  d.client_width = 200;
+  d.client_height = 120;
+  d.controls = {
+      {.name = "CheckBox1",
+       .control_class = ControlClass::kCheckBox,
+       .rect = {8, 8, 97, 17},
+       .text = "CheckBox1",
+       .on_click = "CheckBox1Click"},
+      {.name = "ListBox1",
+       .control_class = ControlClass::kListBox,
+       .rect = {8, 30, 97, 50},
+       .items = {"a", "b", "c"},
+       .item_height = 13},
+      {.name = "Edit1", .control_class = ControlClass::kEdit, .rect = {8, 90, 97, 21}},
   };
-  const Case kCases[] = {{3, 3}, {99, 6}, {0, 0}, {-5, -1}, {6, 6}, {-1, -1}, {7, 6}};
-  auto* group = new TRadioGroup(form_, &form_, "RadioGroup1", "RadioGroup1");
-  group->SetItems({"AAA", "BBB", "CCC", "DDD", "EEE", "FFF", "GGG"});
-  for (const Case& c : kCases) {
-    SCOPED_TRACE("written " + std::to_string(c.written));
-    group->SetItemIndex(c.written);
-    EXPECT_EQ(group->ItemIndex(), c.expected);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(group->Button(i)->isChecked(), i == c.expected) << i;
+  return d;
+}
+
+class BuiltWindowTest : public ControlsTest {
+ protected:
+  BuiltWindowTest() {
+    BuildWindow(window_, SmallDesign(), {{"CheckBox1Click", [this] { on_click_(); }}});
+    box_ = window_.findChild<QCheckBox*>("CheckBox1");
+    list_ = window_.findChild<QListWidget*>("ListBox1");
+    edit_ = window_.findChild<QLineEdit*>("Edit1");
+    form_.SetExcluded(&window_, true);
+    form_.SetListMode(ListMode::kClassic);
   }
-}
 
-// --- Combo box and list box ---------------------------------------------------------
-
-TEST_F(ControlsTest, ComboBoxKeepsItsEditTextUnlessAnItemIsSelected) {
-  auto* combo = new TComboBox(form_, &form_, "ComboBox1");
-  combo->SetItems({"A", "B", "C"});
-  combo->setEditText("typed");
-  EXPECT_EQ(combo->ItemIndex(), -1);
-
-  combo->SetItemIndex(-1);  // the current value: nothing happens
-  EXPECT_EQ(combo->currentText(), "typed");
-
-  combo->SetItemIndex(1);
-  EXPECT_EQ(combo->ItemIndex(), 1);
-  EXPECT_EQ(combo->currentText(), "B");
-
-  combo->setEditText("typed again");
-  combo->SetItems({"x", "y"});
-  EXPECT_EQ(combo->Items(), (Items{"x", "y"}));
-  EXPECT_EQ(combo->ItemIndex(), -1);
-  EXPECT_EQ(combo->currentText(), "typed again");
-  combo->SetItemIndex(-1);
-  EXPECT_EQ(combo->currentText(), "typed again");
-
-  combo->SetItemIndex(7);  // beyond the items: nothing selected
-  EXPECT_EQ(combo->ItemIndex(), -1);
-  EXPECT_EQ(combo->count(), 2);
-
-  combo->SetItems({});
-  EXPECT_TRUE(combo->Items().empty());
-}
-
-TEST_F(ControlsTest, ListBoxSelectsOnlyARowOfItsItems) {
-  struct Case {
-    int written;
-    int expected;
-  };
-  const Case kCases[] = {{2, 2}, {2, 2}, {0, 0}, {-1, -1}, {4, 4}, {5, -1}, {3, 3}, {-9, -1}};
-  auto* list = new TListBox(form_, &form_, "ListBox1");
-  list->SetItems({"1", "2", "3", "4", "5"});
-  for (const Case& c : kCases) {
-    SCOPED_TRACE("written " + std::to_string(c.written));
-    list->SetItemIndex(c.written);
-    EXPECT_EQ(list->ItemIndex(), c.expected);
-    EXPECT_EQ(list->selectedItems().size(), c.expected < 0 ? 0 : 1);
+  // Restores the window from a state file holding bytes.
+  void Restore(const std::string& bytes) {
+    WriteBytes("WXYZ.TXT", bytes);
+    TUserConfig(form_, WindowKinds()).LoadFromFile2("WXYZ.TXT");
   }
-}
 
-TEST_F(ControlsTest, ListBoxLosesItsSelectionWithItsItemsAndFocusSelectsNothing) {
-  auto* list = new TListBox(form_, &form_, "ListBox1");
-  list->SetItems({"1", "2", "3"});
-  list->SetItemIndex(1);
-  list->SetItems({"a", "b", "c", "d"});
-  EXPECT_EQ(list->Items(), (Items{"a", "b", "c", "d"}));
-  EXPECT_EQ(list->ItemIndex(), -1);
+  FormWindow window_;
+  WidgetForm form_{&window_};
+  std::function<void()> on_click_ = [] {};
+  QCheckBox* box_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QLineEdit* edit_ = nullptr;
+};
 
-  form_.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
-  QFocusEvent focus_in(QEvent::FocusIn, Qt::TabFocusReason);
-  QApplication::sendEvent(list, &focus_in);
-  EXPECT_EQ(list->ItemIndex(), -1);
-
-  list->SetItems({});
-  EXPECT_EQ(list->ItemIndex(), -1);
-  list->SetItemIndex(0);
-  EXPECT_EQ(list->ItemIndex(), -1);
-}
-
-// --- Check box -----------------------------------------------------------------------
-
-TEST_F(ControlsTest, CheckBoxRaisesItsClickOnlyWhenItsStateChanges) {
-  auto* box = new TCheckBox(form_, &form_, "CheckBox1", "CheckBox1");
-  int on_click = 0;
-  bool state_seen_by_handler = false;
-  box->OnClick = [&] {
-    ++on_click;
-    state_seen_by_handler = box->isChecked();
+// The keeper's restore raises the handler exactly when the state changes,
+// as a user's click does, and the handler sees the new state.
+TEST_F(BuiltWindowTest, ACheckBoxHandlerRunsOnEveryChangeOfState) {
+  int clicks = 0;
+  bool state_seen = false;
+  on_click_ = [&] {
+    ++clicks;
+    state_seen = box_->isChecked();
   };
-  QSignalSpy clicked(box, &QAbstractButton::clicked);
-  QSignalSpy toggled(box, &QAbstractButton::toggled);
-
   struct Step {
-    bool written;
+    const char* entry;
+    bool checked;
     int clicks_so_far;
   };
-  const Step kSteps[] = {{false, 0}, {true, 1}, {true, 1}, {false, 2}, {false, 2}, {true, 3}};
+  const Step kSteps[] = {{"CHECKBOX1=0", false, 0},  {"CHECKBOX1=1", true, 1},
+                         {"CHECKBOX1= 1 ", true, 1}, {"CHECKBOX1=true", false, 2},
+                         {"CHECKBOX1=", false, 2},   {"CHECKBOX1=1", true, 3}};
   for (const Step& step : kSteps) {
-    SCOPED_TRACE(std::string("written ") + (step.written ? "true" : "false"));
-    box->SetChecked(step.written);
-    EXPECT_EQ(box->Checked(), step.written);
-    EXPECT_EQ(on_click, step.clicks_so_far);
-    EXPECT_EQ(clicked.count(), step.clicks_so_far);
-    EXPECT_EQ(toggled.count(), step.clicks_so_far);
-    if (on_click > 0) {
-      EXPECT_EQ(state_seen_by_handler, box->isChecked());
-    }
+    SCOPED_TRACE(step.entry);
+    Restore(std::string(step.entry) + "\r\n");
+    EXPECT_EQ(box_->isChecked(), step.checked);
+    EXPECT_EQ(clicks, step.clicks_so_far);
+    EXPECT_EQ(state_seen, clicks > 0 && box_->isChecked());
   }
-  EXPECT_EQ(clicked.back().at(0).toBool(), true);
 
-  // A user's click does the same.
-  form_.show();
-  QTest::mouseClick(box, Qt::LeftButton);
-  EXPECT_FALSE(box->Checked());
-  EXPECT_EQ(on_click, 4);
-  EXPECT_EQ(clicked.count(), 4);
+  window_.show();
+  QTest::mouseClick(box_, Qt::LeftButton);
+  EXPECT_FALSE(box_->isChecked());
+  EXPECT_EQ(clicks, 4);
+  EXPECT_FALSE(state_seen);
 }
 
-TEST_F(ControlsTest, ACheckBoxClickHandlerErrorGoesToWhoeverChangedTheBox) {
-  auto* box = new TCheckBox(form_, &form_, "CheckBox1", "CheckBox1");
-  box->OnClick = [] { throw std::runtime_error("Handler failed"); };
-
-  // From code (the keeper's load): the caller gets it, the state stays set.
-  EXPECT_THROW(box->SetChecked(true), std::runtime_error);
-  EXPECT_TRUE(box->Checked());
-  EXPECT_TRUE(boxes_.Boxes().empty());
-
-  // From the user: the dispatch point shows it.
-  form_.show();
-  QTest::mouseClick(box, Qt::LeftButton);
-  EXPECT_FALSE(box->Checked());
+// A handler's error shows the error box once, from wherever the change came;
+// the new state stays and a restore carries on with the next control.
+TEST_F(BuiltWindowTest, ACheckBoxHandlerErrorShowsTheErrorBoxOnce) {
+  on_click_ = [] { throw std::runtime_error("Handler failed"); };
+  Restore("CHECKBOX1=1\r\nEDIT1=after\r\n");
+  EXPECT_TRUE(box_->isChecked());
+  EXPECT_EQ(edit_->text(), "after");
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].icon, QMessageBox::Critical);
   EXPECT_EQ(boxes_.Boxes()[0].text, "An unexpected error occurred: Handler failed.");
+
+  window_.show();
+  QTest::mouseClick(box_, Qt::LeftButton);
+  EXPECT_FALSE(box_->isChecked());
+  EXPECT_EQ(boxes_.Boxes().size(), 2u);
 }
 
-// --- Up-down and align client ---------------------------------------------------------
+// Focus moves a list's current row, but only a selection is kept.
+TEST_F(BuiltWindowTest, AListBoxSelectsNothingWhenItGetsTheFocus) {
+  window_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  QFocusEvent focus_in(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(list_, &focus_in);
+  EXPECT_TRUE(list_->selectedItems().isEmpty());
+  EXPECT_NE(KeptState(form_, WindowKinds()).find("LISTBOX1=a,b,c;-1\r\n"), std::string::npos);
+  EXPECT_EQ(list_->sizeHintForRow(0), Scaled(13));
+}
+
+TEST_F(ControlsTest, TheBuilderRefusesADesignItCannotBuild) {
+  struct Case {
+    const char* what;
+    ControlDesign control;
+  };
+  const Case kCases[] = {
+      {"a parent not created before",
+       {.name = "Edit1", .control_class = ControlClass::kEdit, .parent = "Panel9"}},
+      {"a tab sheet outside a page control",
+       {.name = "TabSheet1", .control_class = ControlClass::kTabSheet, .parent = "Edit0"}},
+      {"an up-down stepping no edit box",
+       {.name = "UpDown1", .control_class = ControlClass::kUpDown, .associate = "Panel0"}},
+      {"a handler the window does not have",
+       {.name = "Button1", .control_class = ControlClass::kButton, .on_click = "Nowhere"}},
+      {"a tab order against the creation order",
+       {.name = "Edit1", .control_class = ControlClass::kEdit, .tab_order = 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WindowDesign design;
+    design.controls = {{.name = "Edit0", .control_class = ControlClass::kEdit, .tab_order = 1},
+                       {.name = "Panel0", .control_class = ControlClass::kPanel},
+                       c.control};
+    FormWindow window;
+    EXPECT_THROW(BuildWindow(window, design, {}), std::invalid_argument);
+  }
+}
+
+// --- Up-down and align client ----------------------------------------------------
 
 TEST_F(ControlsTest, UpDownStepsTheNumberInItsEditWithinItsRange) {
   struct Case {
@@ -344,8 +345,9 @@ TEST_F(ControlsTest, UpDownStepsTheNumberInItsEditWithinItsRange) {
       {"15", -1, "10"}, {"-3", 1, "2"},  {"abc", 1, "5"},  // no number: from the position (4)
       {"", -1, "3"},
   };
-  auto* edit = new TEdit(form_, &form_, "Edit1");
-  auto* updown = new TUpDown(form_, &form_, "UpDown1");
+  FormWindow form;
+  auto* edit = new QLineEdit(&form);
+  auto* updown = new UpDown(&form);
   updown->SetRange(2, 10);
   updown->SetAssociate(edit);
   updown->SetPosition(2);
@@ -361,19 +363,20 @@ TEST_F(ControlsTest, UpDownStepsTheNumberInItsEditWithinItsRange) {
 }
 
 TEST_F(ControlsTest, AlignedControlFillsItsParentOnEveryResize) {
-  auto* panel = new TPanel(form_, &form_, "Panel1", "");
+  FormWindow form;
+  auto* panel = new Panel("", &form);
   panel->setGeometry(10, 10, 200, 100);
-  auto* edit = new TEdit(form_, panel, "Edit1");
+  auto* edit = new QLineEdit(panel);
   edit->setGeometry(5, 5, 20, 20);
   AlignClient(*edit);
   EXPECT_EQ(edit->geometry(), panel->contentsRect());
-  form_.show();
+  form.show();
   panel->resize(321, 123);
   EXPECT_EQ(edit->geometry(), panel->contentsRect());
   EXPECT_EQ(edit->width(), 321 - 2 * panel->frameWidth());
 }
 
-// --- Dispatch and boxes ------------------------------------------------------------------
+// --- Dispatch and boxes -------------------------------------------------------------
 
 TEST_F(ControlsTest, DispatchShowsAnEscapingErrorInTheStandardBox) {
   struct Case {
@@ -465,12 +468,12 @@ TEST_F(ControlsTest, ApplicationTitleIsTheProgramFileNameUpToItsFirstDot) {
       {"/usr/bin/formkeeper", "formkeeper"},
       {"C:/Apps/FormKeeper.EXE", "Formkeeper"},
       {"/opt/x/Project1.backup.exe", "Project1"},
-      {"relative/ÄPFEL.bin", "Äpfel"},
+      {"relative/ÄPFEL.bin", "Äpfel"},  // Qt's lower case, beyond ASCII
       {"/tmp/.hidden", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(TitleFromFileName(QString::fromUtf8(c.path)), QString::fromUtf8(c.title));
+    EXPECT_EQ(ApplicationTitleOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.title));
   }
   EXPECT_EQ(Application::Title(), "ui_test");
 }
@@ -484,4 +487,4 @@ TEST_F(ControlsTest, ShowMessageIsThePlainBox) {
 }
 
 }  // namespace
-}  // namespace formkeeper
+}  // namespace formkeeper::window

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -12,15 +13,45 @@
 #include "design_metrics.h"
 #include "main_form.h"
 #include "ui_test_support.h"
+#include "window_kinds.h"
 
 namespace formkeeper {
 namespace {
 
 using test::BoxRecorder;
-using test::KeptState;
 using test::ReadBytes;
 using test::UntouchedStateFile;
 using test::WriteBytes;
+using window::MessageBoxRequest;
+using window::PageControl;
+using window::Scaled;
+using window::ScaledRect;
+using window::TfrmMain;
+
+// The radio buttons of a radio group, in order.
+QList<QRadioButton*> Buttons(const QGroupBox& group) {
+  return group.findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+}
+
+// The checked button's position, -1 for none.
+int CheckedIndex(const QGroupBox& group) {
+  const QList<QRadioButton*> buttons = Buttons(group);
+  for (int i = 0; i < buttons.size(); ++i) {
+    if (buttons[i]->isChecked()) return i;
+  }
+  return -1;
+}
+
+// The selected row of a list box, -1 for none.
+int SelectedRow(const QListWidget& list) {
+  const QList<QListWidgetItem*> selected = list.selectedItems();
+  return selected.isEmpty() ? -1 : list.row(selected.front());
+}
+
+// The window's kept state now.
+std::string KeptState(TfrmMain& window) {
+  return test::KeptState(window.Form(), window::WindowKinds());
+}
 
 class MainFormTest : public test::InTempFolder {
  protected:
@@ -32,8 +63,8 @@ class MainFormTest : public test::InTempFolder {
     return window;
   }
 
-  static void ClickTab(TPageControl& control, int index) {
-    QTabBar* bar = control.TabBar();
+  static void ClickTab(PageControl& control, int index) {
+    QTabBar* bar = control.tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
   }
 
@@ -41,11 +72,15 @@ class MainFormTest : public test::InTempFolder {
 };
 
 // The component a component lies in, as the layout names it: the page
-// control for a tab sheet, otherwise the parent widget.
-std::string LayoutParent(TfrmMain& window, Component& component) {
-  if (auto* sheet = dynamic_cast<TTabSheet*>(&component)) return sheet->PageControl()->Name();
-  const QWidget* parent = dynamic_cast<QWidget*>(&component)->parentWidget();
-  return parent == &window ? "window" : ComponentName(*parent);
+// control for a tab sheet (a page in the page control's stack), otherwise
+// the parent widget.
+std::string LayoutParent(TfrmMain& window, const QObject& component) {
+  const QWidget* parent = qobject_cast<const QWidget*>(&component)->parentWidget();
+  if (qobject_cast<const QStackedWidget*>(parent) != nullptr &&
+      qobject_cast<const PageControl*>(parent->parentWidget()) != nullptr) {
+    parent = parent->parentWidget();
+  }
+  return parent == &window ? "window" : parent->objectName().toStdString();
 }
 
 TEST_F(MainFormTest, OwnsTheThirtyFourComponentsInCreationOrder) {
@@ -68,11 +103,14 @@ TEST_F(MainFormTest, OwnsTheThirtyFourComponentsInCreationOrder) {
       {"Button2", "window"},
   };
   TfrmMain window;
-  ASSERT_EQ(window.ComponentCount(), static_cast<int>(std::size(kTree)));
-  for (int i = 0; i < window.ComponentCount(); ++i) {
+  WidgetForm& form = window.Form();
+  form.Refresh();
+  ASSERT_EQ(form.ComponentCount(), static_cast<int>(std::size(kTree)));
+  for (int i = 0; i < form.ComponentCount(); ++i) {
     SCOPED_TRACE(kTree[i].name);
-    EXPECT_EQ(window.Components(i)->Name(), kTree[i].name);
-    EXPECT_EQ(LayoutParent(window, *window.Components(i)), kTree[i].parent);
+    const auto& component = static_cast<const WidgetComponent&>(*form.Components(i));
+    EXPECT_EQ(component.Name(), kTree[i].name);
+    EXPECT_EQ(LayoutParent(window, *component.Object()), kTree[i].parent);
   }
 }
 
@@ -96,7 +134,7 @@ TEST_F(MainFormTest, WhatTheUserChangedComesBackInANewWindow) {
     ASSERT_TRUE(window->Edit1->isVisible());
     QTest::keyClick(window->Edit1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(window->Edit1, "typed, by hand");
-    QRadioButton* ccc = window->RadioGroup1->Button(2);
+    QRadioButton* ccc = Buttons(*window->RadioGroup1)[2];
     QTest::mouseClick(ccc, Qt::LeftButton, {}, QPoint(5, ccc->height() / 2));  // on the circle
     ClickTab(*window->PageControlA, 1);
     QTest::mouseClick(window->CheckBox1, Qt::LeftButton);
@@ -104,8 +142,8 @@ TEST_F(MainFormTest, WhatTheUserChangedComesBackInANewWindow) {
   }
   auto window = Open();
   EXPECT_EQ(window->Edit1->text(), "typed, by hand");
-  EXPECT_EQ(window->RadioGroup1->ItemIndex(), 2);
-  EXPECT_TRUE(window->RadioGroup1->Button(2)->isChecked());
+  EXPECT_EQ(CheckedIndex(*window->RadioGroup1), 2);
+  EXPECT_TRUE(Buttons(*window->RadioGroup1)[2]->isChecked());
   EXPECT_TRUE(window->CheckBox1->isChecked());
   EXPECT_EQ(window->PageControlA->ActivePageIndex(), 1);
   EXPECT_TRUE(window->Panel1->isVisible());  // the page is really shown
@@ -128,16 +166,16 @@ TEST_F(MainFormTest, CheckedCheckBox2InTheFileShowsPanel2AtOnce) {
 TEST_F(MainFormTest, Button1RestoresTheSavedStateAndChangesNothingWithoutAFile) {
   auto window = Open();
   window->Edit1->setText("saved");
-  window->ListBox2->SetItemIndex(3);
+  window->ListBox2->setCurrentRow(3, QItemSelectionModel::ClearAndSelect);
   ASSERT_TRUE(window->close());
   window = Open();
 
   window->Edit1->setText("changed");
-  window->ListBox2->SetItemIndex(5);
+  window->ListBox2->setCurrentRow(5, QItemSelectionModel::ClearAndSelect);
   window->ComboBox1->setEditText("not kept");
   window->Button1->click();
   EXPECT_EQ(window->Edit1->text(), "saved");
-  EXPECT_EQ(window->ListBox2->ItemIndex(), 3);
+  EXPECT_EQ(SelectedRow(*window->ListBox2), 3);
   EXPECT_EQ(window->ComboBox1->currentText(), "not kept");
 
   std::filesystem::remove("WXYZ.TXT");

@@ -20,6 +20,10 @@ namespace formkeeper {
 namespace {
 
 using test::BoxRecorder;
+using window::MessageBoxHook;
+using window::MessageBoxRequest;
+using window::SetMessageBoxHook;
+using window::TfrmMain;
 
 class SessionGuardTest : public test::InTempFolder {
  protected:

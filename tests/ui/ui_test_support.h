@@ -1,6 +1,5 @@
-// Helpers for the window and layer tests, beside the shared ones of
-// test_support.h: a recorder for the message boxes and a snapshot of a form's
-// kept state.
+// Helpers for the window tests, beside the shared ones of test_support.h: a
+// recorder for the message boxes and a snapshot of a form's kept state.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 
 #include "application.h"
 #include "formkeeper/component_view.h"
+#include "formkeeper/control_kinds.h"
 #include "test_support.h"
 
 // Prints a QString as its text in failure messages (found by argument-
@@ -21,7 +21,16 @@ inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
 
+namespace formkeeper::window {
+
+// Prints a box in failure messages (found by argument-dependent lookup).
+void PrintTo(const MessageBoxRequest& box, std::ostream* out);
+
+}  // namespace formkeeper::window
+
 namespace formkeeper::test {
+
+using window::MessageBoxRequest;
 
 // Records every message box instead of showing it, for its lifetime.
 class BoxRecorder {
@@ -36,14 +45,11 @@ class BoxRecorder {
 
  private:
   std::vector<MessageBoxRequest> boxes_;
-  MessageBoxHook previous_;
+  window::MessageBoxHook previous_;
 };
 
-// Prints a box in failure messages.
-void PrintTo(const MessageBoxRequest& box, std::ostream* out);
-
-// The bytes the keeper would write for owner now (a snapshot of every kept
-// control's state), taken through a file in the current folder.
-std::string KeptState(ComponentOwner& owner);
+// The bytes the keeper with kinds would write for owner now (a snapshot of
+// every kept control's state), taken through a file in the current folder.
+std::string KeptState(ComponentOwner& owner, const KindTable& kinds);
 
 }  // namespace formkeeper::test

@@ -1,12 +1,12 @@
-// Measures the form font once and scales design values by it.
+// Measures the window's font once and scales design values by it.
 #include "design_metrics.h"
 
 #include <QFontMetrics>
 #include <cmath>
 
-namespace formkeeper {
+#include "main_window_design.h"
 
-QFont DesignFont() { return DesignFont(8); }
+namespace formkeeper::window {
 
 QFont DesignFont(int point_size) {
   QFont font(QStringLiteral("DejaVu Sans"));
@@ -31,4 +31,4 @@ QRect ScaledRect(int left, int top, int width, int height) {
   return QRect(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
 }
 
-}  // namespace formkeeper
+}  // namespace formkeeper::window
