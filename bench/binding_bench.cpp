@@ -2,11 +2,10 @@
 // forms of 100 and 1,000 widgets of mixed kinds (edit boxes, check boxes,
 // combo boxes, spin boxes, list boxes, sliders, number boxes, radio groups,
 // multi-line texts, tab widgets, date edits, with labels and group boxes
-// around them as a real form has):
-//   binding/<n>    FormState::restore then FormState::save, once each per
-//                  iteration: read the file and apply every entry, capture
-//                  every widget and write the file (temporary file, fsync,
-//                  rename);
+// around them as a real form has). Each operation is named <kind>/<n>:
+//   binding/<n>    FormState::restore then FormState::save: read the file
+//                  and apply every entry, capture every widget and write the
+//                  file (temporary file, fsync, rename);
 //   qsettings/<n>  the same widgets kept by the code a developer writes by
 //                  hand: a new QSettings reads every value back and sets it
 //                  on its widget, then one setValue per widget and sync.
@@ -14,19 +13,21 @@
 //                  file before it renames it (and also syncs its lock
 //                  file), so both sides pay one synced write and nothing is
 //                  added to either;
-//   paired/<n>     both of the above in turn in each iteration, each timed
-//                  on its own: the counters binding_us and qsettings_us and
-//                  their ratio, measured under the same load of the machine;
-//   walk/<n>       the binding's restore and save run by the keeper over a
-//                  WidgetForm whose two walks of the widget tree are timed
-//                  where they happen: the counters walks_us (both walks)
-//                  and walk_share (their part of the iteration).
-// Each iteration ends by delivering the events it posted, as the event
+//   walk/<n>       (Google Benchmark listing only) the binding's restore and
+//                  save run by the keeper over a WidgetForm whose two walks
+//                  of the widget tree are timed where they happen: the
+//                  counters walks_us (both walks) and walk_share.
+// Each operation ends by delivering the events it posted, as the event
 // loop would.
-// Files go to a fresh folder under $FORMKEEPER_BENCH_DIR (default: the
-// current folder), so the figures are those of that folder's file system.
-#include <stdlib.h>
-
+// Run plainly, it is a Google Benchmark listing of these. With --paired=A,B
+// or --turns=A it times single operations of the first two for ratios taken
+// pair by pair (bench_support.h), and with --walk-share=<n> --pairs=N
+// [--warmup=W] it runs the walk's operation N times after W untimed ones and
+// prints a line "walks,total" and then, for each run, the nanoseconds of
+// its two walks and of the whole restore and save. bench/run_binding_bench.sh
+// drives these modes. Files go to a fresh folder under $FORMKEEPER_BENCH_DIR
+// (default: the current folder), so the figures are those of that folder's
+// file system.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -49,11 +50,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "formkeeper/form_state.h"
 #include "formkeeper/user_config.h"
 #include "formkeeper/widget_form.h"
@@ -61,32 +63,12 @@
 namespace formkeeper {
 namespace {
 
-// The folder of this run, removed at exit.
-class BenchFolder {
- public:
-  BenchFolder() {
-    const char* base = std::getenv("FORMKEEPER_BENCH_DIR");
-    std::string pattern = std::string(base != nullptr ? base : ".") + "/binding_bench.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    path_ = std::filesystem::absolute(pattern).string();
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  QString File(const std::string& name) const { return QString::fromStdString(path_ + "/" + name); }
-
- private:
-  std::string path_;
-};
-
-const BenchFolder& Folder() {
-  static const BenchFolder folder;
+const bench::BenchFolder& Folder() {
+  static const bench::BenchFolder folder("binding_bench");
   return folder;
 }
+
+QString FileOf(const std::string& name) { return QString::fromStdString(Folder().File(name)); }
 
 enum class Kind {
   kEdit,
@@ -333,70 +315,41 @@ void RestoreByHand(const std::vector<Handle>& handles, const QString& path) {
 // compared with those already queued.
 void DeliverPostedEvents() { QCoreApplication::sendPostedEvents(); }
 
-void Binding(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  GeneratedForm form(n);
-  FormState keeper(&form.root, Folder().File("binding_" + std::to_string(n) + ".txt"));
-  if (!keeper.save()) state.SkipWithError("the first save failed");
-  for (auto _ : state) {
-    if (!keeper.restore() || !keeper.save()) {
-      state.SkipWithError(keeper.errorString().toStdString().c_str());
-      break;
-    }
-    DeliverPostedEvents();
-  }
-  state.counters["widgets"] = n;
+[[noreturn]] void Fail(const QString& what) {
+  std::fprintf(stderr, "binding_bench: %s\n", qUtf8Printable(what));
+  std::exit(1);
 }
 
-void QSettingsByHand(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  GeneratedForm form(n);
-  const QString path = Folder().File("qsettings_" + std::to_string(n) + ".ini");
-  SaveByHand(form.handles, path);
-  for (auto _ : state) {
+// A form of n widgets kept by the binding, its file written once.
+struct KeptByBinding {
+  GeneratedForm form;
+  FormState keeper;
+
+  explicit KeptByBinding(int n, const std::string& file)
+      : form(n), keeper(&form.root, FileOf(file)) {
+    if (!keeper.save()) Fail(keeper.errorString());
+  }
+  void RestoreAndSave() {
+    if (!keeper.restore() || !keeper.save()) Fail(keeper.errorString());
+    DeliverPostedEvents();
+  }
+};
+
+// A form of n widgets kept by hand-written QSettings code, its file
+// written once.
+struct KeptByHand {
+  GeneratedForm form;
+  QString path;
+
+  explicit KeptByHand(int n, const std::string& file) : form(n), path(FileOf(file)) {
+    SaveByHand(form.handles, path);
+  }
+  void RestoreAndSave() {
     RestoreByHand(form.handles, path);
     SaveByHand(form.handles, path);
     DeliverPostedEvents();
   }
-  state.counters["widgets"] = n;
-}
-
-// Both sides in turn within each iteration, on forms of their own: each
-// side's time is summed separately and their ratio reported, so that the
-// two are measured under the same load of the machine.
-void Paired(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  GeneratedForm kept(n);
-  GeneratedForm by_hand(n);
-  FormState keeper(&kept.root, Folder().File("paired_" + std::to_string(n) + ".txt"));
-  const QString path = Folder().File("paired_" + std::to_string(n) + ".ini");
-  if (!keeper.save()) state.SkipWithError("the first save failed");
-  SaveByHand(by_hand.handles, path);
-  using Clock = std::chrono::steady_clock;
-  Clock::duration binding{};
-  Clock::duration qsettings{};
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    if (!keeper.restore() || !keeper.save()) {
-      state.SkipWithError(keeper.errorString().toStdString().c_str());
-      break;
-    }
-    DeliverPostedEvents();
-    const Clock::time_point middle = Clock::now();
-    RestoreByHand(by_hand.handles, path);
-    SaveByHand(by_hand.handles, path);
-    DeliverPostedEvents();
-    qsettings += Clock::now() - middle;
-    binding += middle - start;
-  }
-  const auto micros = [&state](Clock::duration total) {
-    return std::chrono::duration<double, std::micro>(total).count() /
-           static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-  };
-  state.counters["binding_us"] = micros(binding);
-  state.counters["qsettings_us"] = micros(qsettings);
-  state.counters["ratio"] = micros(qsettings) / std::max(micros(binding), 1e-9);
-}
+};
 
 // A WidgetForm that times its walks.
 class TimedWalkForm : public WidgetForm {
@@ -412,32 +365,98 @@ class TimedWalkForm : public WidgetForm {
 
 // The binding's restore and save as FormState runs them (the keeper over
 // the form with the widget kinds and a report), with the walks timed where
-// they happen, amid the rest of the work: the counter walk_share is their
-// part of the time.
-void Walk(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  GeneratedForm form(n);
-  TimedWalkForm walked(&form.root);
+// they happen, amid the rest of the work.
+struct WalkTimed {
+  GeneratedForm form;
+  TimedWalkForm walked{&form.root};
   KeeperReport report;
-  TUserConfig keeper(walked, WidgetKinds());
-  keeper.SetReport(&report);
-  const std::string path = Folder().File("walk_" + std::to_string(n) + ".txt").toStdString();
-  keeper.SaveToFile2(path);
-  walked.walking = {};
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  TUserConfig keeper{walked, WidgetKinds()};
+  std::string path;
+
+  explicit WalkTimed(int n, const std::string& file) : form(n), path(Folder().File(file)) {
+    keeper.SetReport(&report);
+    keeper.SaveToFile2(path);
+    walked.walking = {};
+  }
+  void RestoreAndSave() {
     keeper.LoadFromFile2(path);
     keeper.SaveToFile2(path);
     DeliverPostedEvents();
   }
+};
+
+const std::vector<int>& FormSizes() {
+  static const std::vector<int> sizes = {100, 1000};
+  return sizes;
+}
+
+// The operation called <kind>/<n> with kind binding or qsettings, each with
+// a form and a file of its own; nullptr, after a message, for another name.
+bench::Operation MakeOperation(const std::string& name) {
+  const size_t slash = name.find('/');
+  const std::string kind = name.substr(0, slash);
+  const int n = slash == std::string::npos ? 0 : std::atoi(name.c_str() + slash + 1);
+  if (std::find(FormSizes().begin(), FormSizes().end(), n) == FormSizes().end() ||
+      (kind != "binding" && kind != "qsettings")) {
+    std::fprintf(stderr, "binding_bench: no operation %s; binding/<n> or qsettings/<n>, n:",
+                 name.c_str());
+    for (const int size : FormSizes()) std::fprintf(stderr, " %d", size);
+    std::fprintf(stderr, "\n");
+    return nullptr;
+  }
+  const std::string file = kind + "_" + std::to_string(n);
+  if (kind == "binding") {
+    return [side = std::make_shared<KeptByBinding>(n, file + ".txt")] { side->RestoreAndSave(); };
+  }
+  return [side = std::make_shared<KeptByHand>(n, file + ".ini")] { side->RestoreAndSave(); };
+}
+
+// The --walk-share mode.
+int RunWalkShare(int n, int runs, int warmup) {
+  WalkTimed side(n, "walk_" + std::to_string(n) + ".txt");
+  std::vector<std::pair<long long, long long>> ns;
+  ns.reserve(static_cast<size_t>(runs));
+  for (int run = -warmup; run < runs; ++run) {
+    side.walked.walking = {};
+    const long long total = bench::TimeOnce([&side] { side.RestoreAndSave(); });
+    const long long walks =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(side.walked.walking).count();
+    if (run >= 0) ns.emplace_back(walks, total);
+  }
+  bench::PrintPairs("walks,total", ns);
+  return 0;
+}
+
+// Google Benchmark: the plain listing.
+
+void Binding(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  KeptByBinding side(n, "binding_" + std::to_string(n) + ".txt");
+  for (auto _ : state) side.RestoreAndSave();
+  state.counters["widgets"] = n;
+}
+
+void QSettingsByHand(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  KeptByHand side(n, "qsettings_" + std::to_string(n) + ".ini");
+  for (auto _ : state) side.RestoreAndSave();
+  state.counters["widgets"] = n;
+}
+
+// The counter walk_share is the walks' part of the time.
+void Walk(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  WalkTimed side(n, "walk_" + std::to_string(n) + ".txt");
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) side.RestoreAndSave();
   const auto total = std::chrono::steady_clock::now() - start;
   const double iterations =
       static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["walks_us"] =
-      std::chrono::duration<double, std::micro>(walked.walking).count() / iterations;
-  state.counters["walk_share"] = std::chrono::duration<double>(walked.walking).count() /
+      std::chrono::duration<double, std::micro>(side.walked.walking).count() / iterations;
+  state.counters["walk_share"] = std::chrono::duration<double>(side.walked.walking).count() /
                                  std::max(std::chrono::duration<double>(total).count(), 1e-9);
-  state.counters["components"] = walked.ComponentCount();
+  state.counters["components"] = side.walked.ComponentCount();
 }
 
 }  // namespace
@@ -446,17 +465,23 @@ void Walk(benchmark::State& state) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  using formkeeper::bench::Flag;
+  if (const auto status =
+          formkeeper::bench::RunPairModes(argc, argv, formkeeper::MakeOperation)) {
+    return *status;
+  }
+  if (const std::string n = Flag(argc, argv, "walk-share", ""); !n.empty()) {
+    return formkeeper::RunWalkShare(std::stoi(n), std::stoi(Flag(argc, argv, "pairs", "100")),
+                                    std::stoi(Flag(argc, argv, "warmup", "1")));
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  for (const auto& [name, function] :
-       {std::pair{"binding", &formkeeper::Binding},
-        std::pair{"qsettings", &formkeeper::QSettingsByHand},
-        std::pair{"paired", &formkeeper::Paired}, std::pair{"walk", &formkeeper::Walk}}) {
-    benchmark::RegisterBenchmark(name, function)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
+  for (const auto& [name, function] : {std::pair{"binding", &formkeeper::Binding},
+                                       std::pair{"qsettings", &formkeeper::QSettingsByHand},
+                                       std::pair{"walk", &formkeeper::Walk}}) {
+    auto* registered = benchmark::RegisterBenchmark(name, function);
+    for (const int n : formkeeper::FormSizes()) registered->Arg(n);
+    registered->Unit(benchmark::kMicrosecond)->UseRealTime();
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

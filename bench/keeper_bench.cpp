@@ -11,20 +11,11 @@
 //                     rename (which makes the rename itself durable; the
 //                     keeper's save does without it).
 // Run plainly, it is a Google Benchmark listing of every operation (the
-// counter "per_entry" is the time per entry). Two more modes time single
-// operations with a steady clock, for ratios taken pair by pair:
-//   keeper_bench --paired=A,B --pairs=N [--warmup=W]
-//     times A and B alternately in this process, one operation each, the
-//     order swapped every pair, N pairs after W untimed ones (default 1),
-//     and prints a CSV line "A,B" and then one line of nanoseconds per pair;
-//   keeper_bench --turns=A
-//     builds A, prints "ready", then for each line read from standard input
-//     runs A once and prints its nanoseconds: a driver can make two
-//     processes take turns, so that neither side's leftovers in the heap
-//     slow the other.
-// bench/run_keeper_bench.sh drives these two. Files go to a fresh folder
-// under $FORMKEEPER_BENCH_DIR (default: the current folder), so the numbers
-// are those of that folder's file system.
+// counter "per_entry" is the time per entry). With --paired=A,B or --turns=A
+// it times single operations for ratios taken pair by pair (bench_support.h;
+// bench/run_keeper_bench.sh drives these). Files go to a fresh folder under
+// $FORMKEEPER_BENCH_DIR (default: the current folder), so the numbers are
+// those of that folder's file system.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,7 +24,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -43,9 +33,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "memory_form.h"
 #include "formkeeper/entry_list.h"
 #include "formkeeper/user_config.h"
@@ -55,30 +45,8 @@ namespace {
 
 using testing::MemoryForm;
 
-// The folder of this run, removed at exit.
-class BenchFolder {
- public:
-  BenchFolder() {
-    const char* base = std::getenv("FORMKEEPER_BENCH_DIR");
-    std::string pattern = std::string(base != nullptr ? base : ".") + "/keeper_bench.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    path_ = std::filesystem::absolute(pattern).string();
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-const BenchFolder& Folder() {
-  static const BenchFolder folder;
+const bench::BenchFolder& Folder() {
+  static const bench::BenchFolder folder("keeper_bench");
   return folder;
 }
 
@@ -150,7 +118,7 @@ Workload MakeWorkload(std::unique_ptr<MemoryForm> form, const std::string& tag) 
   return w;
 }
 
-using Operation = std::function<void()>;
+using bench::Operation;
 
 [[noreturn]] void Fail(const char* what) {
   std::perror(what);
@@ -286,82 +254,14 @@ Operation NamedOperation(const std::string& name) {
   return op;
 }
 
-long long TimeOnce(const Operation& op) {
-  const auto start = std::chrono::steady_clock::now();
-  op();
-  const auto took = std::chrono::steady_clock::now() - start;
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
-}
-
-// The --paired mode. The times are kept in memory and printed at the end, so
-// that printing never falls between two timings.
-int RunPaired(const std::string& names, int pairs, int warmup) {
-  const size_t comma = names.find(',');
-  if (comma == std::string::npos) {
-    std::fprintf(stderr, "keeper_bench: --paired takes two operations, A,B\n");
-    return 2;
-  }
-  const Operation ops[2] = {NamedOperation(names.substr(0, comma)),
-                            NamedOperation(names.substr(comma + 1))};
-  if (!ops[0] || !ops[1]) return 2;
-  std::vector<std::pair<long long, long long>> ns;
-  ns.reserve(static_cast<size_t>(pairs));
-  for (int pair = -warmup; pair < pairs; ++pair) {
-    // Every other pair runs B first, so neither side always follows the other.
-    long long a = 0;
-    long long b = 0;
-    if (pair % 2 == 0) {
-      a = TimeOnce(ops[0]);
-      b = TimeOnce(ops[1]);
-    } else {
-      b = TimeOnce(ops[1]);
-      a = TimeOnce(ops[0]);
-    }
-    if (pair >= 0) ns.emplace_back(a, b);
-  }
-  std::printf("%s\n", names.c_str());
-  for (const auto& [a, b] : ns) std::printf("%lld,%lld\n", a, b);
-  return 0;
-}
-
-// The --turns mode.
-int RunTurns(const std::string& name) {
-  const Operation op = NamedOperation(name);
-  if (!op) return 2;
-  std::printf("ready\n");
-  std::fflush(stdout);
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    if (c != '\n') continue;
-    std::printf("%lld\n", TimeOnce(op));
-    std::fflush(stdout);
-  }
-  return 0;
-}
-
-// The value of --flag=value among the arguments, or fallback.
-std::string Flag(int argc, char** argv, std::string_view flag, std::string fallback) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.size() > flag.size() + 2 && arg.substr(0, 2) == "--" &&
-        arg.substr(2, flag.size()) == flag && arg[flag.size() + 2] == '=') {
-      return std::string(arg.substr(flag.size() + 3));
-    }
-  }
-  return fallback;
-}
-
 }  // namespace
 }  // namespace formkeeper
 
 int main(int argc, char** argv) {
-  using formkeeper::Flag;
   try {
-    if (const std::string paired = Flag(argc, argv, "paired", ""); !paired.empty()) {
-      return formkeeper::RunPaired(paired, std::stoi(Flag(argc, argv, "pairs", "100")),
-                                   std::stoi(Flag(argc, argv, "warmup", "1")));
-    }
-    if (const std::string turns = Flag(argc, argv, "turns", ""); !turns.empty()) {
-      return formkeeper::RunTurns(turns);
+    if (const auto status =
+            formkeeper::bench::RunPairModes(argc, argv, formkeeper::NamedOperation)) {
+      return *status;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

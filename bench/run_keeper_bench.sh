@@ -31,13 +31,4 @@ bench_dir=${FORMKEEPER_BENCH_DIR:-$build_dir}
 echo "== file system of $bench_dir"
 df -T "$bench_dir" | tail -n 1
 stat -f -c 'type %T, block size %s' "$bench_dir"
-# The machine's load, before and after: pairs cancel what load does to both
-# sides alike, not what it does to one (writes of others slow each flush).
-load() {
-  echo "== load $1: $(cut -d ' ' -f 1-3 /proc/loadavg) (1, 5, 15 min);" \
-    "I/O pressure: $(head -n 1 /proc/pressure/io 2>/dev/null || echo unknown)"
-}
-load before
-
 /usr/bin/python3 bench/run_keeper_bench.py "$build_dir/bench/keeper_bench" "$bench_dir"
-load after

@@ -161,6 +161,11 @@ class EntryList {
   // they need no decoding and releasing them as soon as they are decoded,
   // so that the file is never held twice longer than its decoding takes.
   void LoadFromOwnedBytes(std::string bytes, const std::string& code_page);
+  // When text (at base in text_) is lines as SaveToFile writes them (each
+  // followed by CR LF, and no other CR, LF or NUL), cuts it into lines_,
+  // which is empty on entry, and returns true; else returns false with
+  // lines_ undefined.
+  bool CutAsWritten(std::string_view text, size_t base);
 
   // The characters of all lines. Lines added here are each followed by
   // CR LF; lines loaded keep the breaks they had. canonical_: text_ is

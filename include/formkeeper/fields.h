@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ inline constexpr char kQuoteChar = '"';
 // quotes doubled) when it holds the delimiter, a quote or a character with
 // code 1..32. An empty list gives the empty text.
 std::string JoinFields(const std::vector<std::string>& fields, char delimiter);
+// JoinFields appended to *out.
+void AppendJoinedFields(std::span<const std::string> fields, char delimiter, std::string* out);
 
 // Splits text into fields: blanks (codes 1..32) separate fields like the
 // delimiter does and are skipped around them; a leading delimiter gives a
@@ -57,27 +60,42 @@ inline int32_t IntegerFieldOr(std::string_view text, int32_t fallback = -1) {
 // A component name as it stands in the file: ASCII a-z upper-cased, every
 // other character unchanged.
 std::string UpperCaseName(std::string_view name);
+// UpperCaseName appended to *out.
+void AppendUpperCaseName(std::string_view name, std::string* out);
 
-// An ordered list of text fields with a fixed delimiter.
+// An ordered list of text fields with a fixed delimiter. Clearing it keeps
+// the storage of its fields for the next ones, so that a list used for one
+// control after another seldom allocates.
 class FieldList {
  public:
   explicit FieldList(char delimiter = ';') : delimiter_(delimiter) {}
 
   char Delimiter() const { return delimiter_; }
-  void Clear() { fields_.clear(); }
-  void Append(std::string field) { fields_.push_back(std::move(field)); }
-  int Count() const { return static_cast<int>(fields_.size()); }
+  void Clear() { count_ = 0; }
+  void Append(std::string field) { AppendEmpty() = std::move(field); }
+  // Appends an empty field and returns it, for the caller to fill in place.
+  // The reference is valid until the list changes.
+  std::string& AppendEmpty();
+  int Count() const { return static_cast<int>(count_); }
   // 0 <= index < Count().
   const std::string& operator[](int index) const { return fields_[static_cast<size_t>(index)]; }
-  const std::vector<std::string>& Fields() const { return fields_; }
+  std::span<const std::string> Fields() const { return {fields_.data(), count_}; }
 
-  std::string Join() const { return JoinFields(fields_, delimiter_); }
+  std::string Join() const {
+    std::string out;
+    AppendJoined(&out);
+    return out;
+  }
+  // Join() appended to *out.
+  void AppendJoined(std::string* out) const { AppendJoinedFields(Fields(), delimiter_, out); }
   // Replaces the fields by those of text.
-  void Split(std::string_view text) { SplitFieldsInto(text, delimiter_, &fields_); }
+  void Split(std::string_view text);
 
  private:
   char delimiter_;
+  // The first count_ are the fields; the others only keep their storage.
   std::vector<std::string> fields_;
+  size_t count_ = 0;
 };
 
 }  // namespace formkeeper

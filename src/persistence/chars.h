@@ -9,7 +9,7 @@ namespace formkeeper::chars {
 
 // Codes 1..32: the blanks that separate fields and force quoting. In UTF-8
 // every byte of a multi-byte character is >= 0x80, so a byte test is exact.
-inline bool IsBlank(char c) {
+constexpr bool IsBlank(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u >= 1 && u <= 32;
 }

@@ -3,9 +3,6 @@
 // platform's converter.
 #include "formkeeper/code_page.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "platform/platform.h"
 #include "utf8.h"
 
@@ -15,19 +12,6 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-// The length of the plain ASCII prefix of bytes, eight bytes at a time: most
-// state files are nothing else.
-size_t AsciiPrefix(std::string_view bytes) {
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if ((word & 0x8080808080808080ULL) != 0) break;
-  }
-  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  return i;
-}
 
 // UTF-8 that may hold bad sequences, each bad byte becoming U+FFFD. Valid
 // input needs no copy: the result is then bytes itself.
@@ -77,7 +61,9 @@ bool IsUtf8CodePage(const std::string& code_page) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-  for (size_t i = AsciiPrefix(bytes); i < bytes.size();) {
+  for (size_t i = 0; i < bytes.size();) {
+    i += utf8::AsciiPrefix(bytes.substr(i));  // runs of ASCII, eight bytes at a time
+    if (i == bytes.size()) break;
     char32_t cp;
     const size_t len = utf8::Decode(bytes, i, &cp);
     if (len == 0) return false;

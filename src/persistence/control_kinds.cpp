@@ -30,7 +30,13 @@ class EditKind final : public ViewKind<EditView> {
   }
   KindResult ApplyView(EditView& edit, const FieldList& fields) const override {
     std::string_view text;
-    if (FieldAt(fields, 0, &text)) edit.SetText(std::string(text));
+    if (!FieldAt(fields, 0, &text)) return KindResult::Restored();
+    // A field that needed no trimming is passed as it is, without a copy.
+    if (text.size() == fields[0].size()) {
+      edit.SetText(fields[0]);
+    } else {
+      edit.SetText(std::string(text));
+    }
     return KindResult::Restored();
   }
 };
@@ -45,13 +51,18 @@ class ItemListKind final : public ViewKind<View> {
 
  protected:
   KindResult CaptureView(const View& list, FieldList& fields) const override {
-    fields.Append(JoinFields(list.Items(), ','));
+    AppendJoinedFields(list.Items(), ',', &fields.AppendEmpty());
     fields.Append(std::to_string(list.ItemIndex()));
     return KindResult::Written();
   }
   KindResult ApplyView(View& list, const FieldList& fields) const override {
     std::string_view field;
-    if (FieldAt(fields, 0, &field)) list.SetItems(SplitFields(field, ','));
+    if (FieldAt(fields, 0, &field)) {
+      // Storage reused from one control to the next.
+      static thread_local std::vector<std::string> items;
+      SplitFieldsInto(field, ',', &items);
+      list.SetItems(items);
+    }
     if (FieldAt(fields, 1, &field)) list.SetItemIndex(IntegerFieldOr(field));
     return KindResult::Restored();
   }

@@ -31,6 +31,19 @@ void ForEachLine(std::string_view text, LineFn&& line) {
   }
 }
 
+// How often c occurs in text. Counted in blocks of 255 bytes with a
+// counter of one byte, which the compiler turns into 16 compares at a time
+// (a plain count took 2.5 instructions a byte).
+size_t CountOf(std::string_view text, char c) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); i += 255) {
+    uint8_t in_block = 0;
+    for (const char x : text.substr(i, 255)) in_block += x == c ? 1 : 0;
+    count += in_block;
+  }
+  return count;
+}
+
 int32_t NameSize(std::string_view line) {
   const size_t eq = line.find('=');
   return eq == std::string_view::npos ? -1 : static_cast<int32_t>(eq);
@@ -70,25 +83,35 @@ void EntryList::LoadFromOwnedBytes(std::string bytes, const std::string& code_pa
   const std::string_view text_now = std::string_view(text_).substr(base, text.size());
   garbage_ = 0;
   lines_.clear();
-  // The text is canonical, as SaveToFile writes it, when every line ends in
-  // CR LF and nothing else is there (no mark, no NUL and what follows).
-  canonical_ = base == 0 && text_now.size() == text_.size();
-  size_t breaks = 0;
-  for (const char* p = text_now.data();
-       (p = static_cast<const char*>(std::memchr(p, '\n', text_now.data() + text_now.size() - p)));
-       ++p) {
-    ++breaks;
+  // Text as SaveToFile writes it is cut at each LF; anything else by the
+  // general rule.
+  const bool as_written = CutAsWritten(text_now, base);
+  if (!as_written) {
+    lines_.clear();
+    ForEachLine(text_now, [&](size_t start, size_t size) {
+      lines_.push_back(
+          Line{base + start, static_cast<uint32_t>(size), NameSize(text_now.substr(start, size))});
+    });
   }
-  lines_.reserve(breaks + 1);
-  size_t expected = 0;
-  ForEachLine(text_now, [&](size_t start, size_t size) {
-    const std::string_view line = text_now.substr(start, size);
-    canonical_ = canonical_ && start == expected && text_now.substr(start + size, 2) == "\r\n";
-    expected = start + size + 2;
-    lines_.push_back(Line{base + start, static_cast<uint32_t>(size), NameSize(line)});
-  });
-  canonical_ = canonical_ && expected == text_now.size();
+  // Canonical when nothing else is there either (no mark).
+  canonical_ = as_written && base == 0 && text_now.size() == text_.size();
   InvalidateIndex();
+}
+
+bool EntryList::CutAsWritten(std::string_view text, size_t base) {
+  // Each LF (found by memchr) ends a line whose CR comes right before it;
+  // when as many CRs end lines as the text holds, it has no other.
+  if (text.find('\0') != std::string_view::npos) return false;
+  const size_t crs = CountOf(text, '\r');
+  lines_.reserve(crs);
+  for (size_t start = 0; start < text.size();) {
+    const size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos || lf == start || text[lf - 1] != '\r') return false;
+    const std::string_view line = text.substr(start, lf - 1 - start);
+    lines_.push_back(Line{base + start, static_cast<uint32_t>(line.size()), NameSize(line)});
+    start = lf + 1;
+  }
+  return lines_.size() == crs;
 }
 
 std::string EntryList::ToBytes(const std::string& code_page) const {
@@ -179,7 +202,8 @@ void EntryList::Compact(size_t except) {
   canonical_ = except + 1 >= lines_.size();
 }
 
-size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
+// Inline: the probe is most of the work of entering a line in the table.
+inline size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
   const size_t mask = index_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const IndexSlot& s = index_[slot];
@@ -201,7 +225,7 @@ void EntryList::IndexLine(int i) const {
   Insert(i, names::Hash(NameOf(line)));
 }
 
-void EntryList::Insert(int i, uint32_t hash) const {
+inline void EntryList::Insert(int i, uint32_t hash) const {
   IndexSlot& s = index_[FindSlot(NameOf(lines_[static_cast<size_t>(i)]), hash)];
   if (s.line >= 0) {  // an earlier line of that name: first match wins
     ++shadowed_;

@@ -2,6 +2,8 @@
 // fields and the upper-casing of names.
 #include "formkeeper/fields.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -11,45 +13,34 @@ namespace formkeeper {
 
 namespace {
 
+// The characters that make any field quoted: the quote and the blanks. A
+// table, so that the test of each character is one look-up and a compare
+// with the delimiter (three compares took a tenth of a save).
+constexpr auto kForcesQuoting = [] {
+  std::array<bool, 256> forces{};
+  for (int c = 0; c < 256; ++c) forces[c] = c == kQuoteChar || chars::IsBlank(static_cast<char>(c));
+  return forces;
+}();
+
 bool NeedsQuoting(std::string_view field, char delimiter) {
-  for (char c : field) {
-    if (c == delimiter || c == kQuoteChar || chars::IsBlank(c)) return true;
+  for (const char c : field) {
+    if (c == delimiter || kForcesQuoting[static_cast<unsigned char>(c)]) return true;
   }
   return false;
 }
 
-}  // namespace
-
-std::string JoinFields(const std::vector<std::string>& fields, char delimiter) {
-  if (fields.size() == 1 && fields[0].empty()) return std::string(2, kQuoteChar);
-  std::string out;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out.push_back(delimiter);
-    const std::string& field = fields[i];
-    if (!NeedsQuoting(field, delimiter)) {
-      out += field;
-      continue;
-    }
-    out.push_back(kQuoteChar);
-    for (char c : field) {
-      if (c == kQuoteChar) out.push_back(kQuoteChar);
-      out.push_back(c);
-    }
-    out.push_back(kQuoteChar);
-  }
-  return out;
-}
-
-std::vector<std::string> SplitFields(std::string_view text, char delimiter) {
-  std::vector<std::string> fields;
-  SplitFieldsInto(text, delimiter, &fields);
-  return fields;
-}
-
-void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::string>* out) {
+// Splits text into the first strings of fields, written over so that their
+// storage is used again (more are added as needed), and returns how many
+// fields text holds; the strings after them are left as they are.
+size_t SplitReusing(std::string_view text, char delimiter, std::vector<std::string>& fields) {
   text = chars::CutAtNul(text);
-  std::vector<std::string>& fields = *out;
-  fields.clear();
+  size_t count = 0;
+  auto next_field = [&]() -> std::string& {
+    if (count == fields.size()) fields.emplace_back();
+    std::string& field = fields[count++];
+    field.clear();
+    return field;
+  };
   const size_t n = text.size();
   size_t p = 0;
   auto skip_blanks = [&] {
@@ -58,45 +49,101 @@ void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::str
 
   skip_blanks();
   while (p < n) {
-    std::string field;
+    std::string& field = next_field();
     if (text[p] == kQuoteChar) {
+      // Up to the closing quote; a doubled quote stands for one.
       ++p;
       bool closed = false;
       while (p < n) {
-        if (text[p] == kQuoteChar) {
-          if (p + 1 < n && text[p + 1] == kQuoteChar) {  // doubled: one quote
-            field.push_back(kQuoteChar);
-            p += 2;
-            continue;
-          }
-          ++p;
-          closed = true;
-          break;
+        const size_t quote = std::min(text.find(kQuoteChar, p), n);
+        field.append(text.substr(p, quote - p));
+        p = quote;
+        if (p == n) break;
+        if (p + 1 < n && text[p + 1] == kQuoteChar) {  // doubled: one quote
+          field.push_back(kQuoteChar);
+          p += 2;
+          continue;
         }
-        field.push_back(text[p++]);
-      }
-      if (!closed) {
-        // The writer never leaves a quote open; take the rest as the last
-        // field rather than failing.
-        fields.push_back(std::move(field));
+        ++p;
+        closed = true;
         break;
       }
+      // The writer never leaves a quote open; take the rest as the last
+      // field rather than failing.
+      if (!closed) break;
     } else {
       const size_t start = p;
       while (p < n && text[p] != delimiter && !chars::IsBlank(text[p])) ++p;
       field.assign(text.substr(start, p - start));
     }
-    fields.push_back(std::move(field));
     skip_blanks();
     if (p < n && text[p] == delimiter) {
       // Only a delimiter that is the very last character adds a trailing
       // empty field; one followed by blanks does not.
-      if (p == n - 1) fields.emplace_back();
+      if (p == n - 1) next_field();
       ++p;
       skip_blanks();
     }
   }
+  return count;
 }
+
+}  // namespace
+
+std::string JoinFields(const std::vector<std::string>& fields, char delimiter) {
+  std::string out;
+  AppendJoinedFields(fields, delimiter, &out);
+  return out;
+}
+
+void AppendJoinedFields(std::span<const std::string> fields, char delimiter, std::string* out) {
+  if (fields.size() == 1 && fields[0].empty()) {
+    out->append(2, kQuoteChar);
+    return;
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out->push_back(delimiter);
+    const std::string_view field = fields[i];
+    if (!NeedsQuoting(field, delimiter)) {
+      out->append(field);
+      continue;
+    }
+    // Quoted, each inner quote doubled.
+    out->push_back(kQuoteChar);
+    for (size_t start = 0;;) {
+      const size_t quote = field.find(kQuoteChar, start);
+      out->append(field.substr(start, quote - start));
+      if (quote == std::string_view::npos) break;
+      out->append(2, kQuoteChar);
+      start = quote + 1;
+    }
+    out->push_back(kQuoteChar);
+  }
+}
+
+std::vector<std::string> SplitFields(std::string_view text, char delimiter) {
+  std::vector<std::string> fields;
+  // Room for as many fields as the text may hold, so that the vector is
+  // allocated once (it grew three times for a list of three items).
+  size_t delimiters = 0;
+  for (const char c : text) delimiters += c == delimiter ? 1 : 0;
+  fields.reserve(delimiters + 1);
+  SplitFieldsInto(text, delimiter, &fields);
+  return fields;
+}
+
+void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::string>* out) {
+  out->resize(SplitReusing(text, delimiter, *out));
+}
+
+std::string& FieldList::AppendEmpty() {
+  if (count_ == fields_.size()) fields_.emplace_back();
+  std::string& field = fields_[count_++];
+  field.clear();
+  return field;
+}
+
+void FieldList::Split(std::string_view text) { count_ = SplitReusing(text, delimiter_, fields_); }
 
 std::string_view TrimField(std::string_view field) {
   auto is_trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };
@@ -166,11 +213,17 @@ std::optional<int32_t> ParseIntegerField(std::string_view text) {
 }
 
 std::string UpperCaseName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string upper;
+  AppendUpperCaseName(name, &upper);
   return upper;
+}
+
+void AppendUpperCaseName(std::string_view name, std::string* out) {
+  const size_t at = out->size();
+  out->append(name);
+  std::transform(out->begin() + static_cast<std::ptrdiff_t>(at), out->end(),
+                 out->begin() + static_cast<std::ptrdiff_t>(at),
+                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
 }
 
 }  // namespace formkeeper

@@ -64,12 +64,17 @@ void ResetReport(KeeperReport* report, int count) {
   report->unknown_entries.clear();
 }
 
+void AddReport(KeeperReport& report, std::string&& name, const KindAdapter& kind,
+               KindResult&& result) {
+  report.controls.emplace_back(std::move(name), std::string(kind.KindName()), result.outcome,
+                               std::move(result.reason));
+}
+
 // name is the component's, taken once per operation (a copy each time it is
 // asked for).
-void Report(KeeperReport* report, std::string&& name, const KindAdapter& kind, KindResult result) {
-  if (report == nullptr) return;
-  report->controls.push_back(ControlReport{std::move(name), std::string(kind.KindName()),
-                                           result.outcome, std::move(result.reason)});
+void Report(KeeperReport* report, std::string&& name, const KindAdapter& kind,
+            KindResult&& result) {
+  if (report != nullptr) AddReport(*report, std::move(name), kind, std::move(result));
 }
 
 }  // namespace
@@ -94,6 +99,9 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   // for a large form than a look-up per control. Should two names be the
   // same (ignoring case), the form is captured again the exact way: a name
   // already present has its line replaced in place.
+  // Each entry is put together in one buffer, "NAME=VALUE", reused from
+  // one control to the next.
+  std::string line;
   const auto capture = [&](bool replace) {
     ResetReport(report_, count);
     for (int i = 0; i < count; ++i) {
@@ -107,17 +115,22 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
         Report(report_, std::move(name), *kind, std::move(result));
         continue;
       }
-      const std::string joined = fields.Join();
-      if (BreaksLine(joined)) {
+      line.clear();
+      AppendUpperCaseName(name, &line);
+      const size_t name_size = line.size();
+      line += '=';
+      fields.AppendJoined(&line);
+      const std::string_view value = std::string_view(line).substr(name_size + 1);
+      if (BreaksLine(value)) {
         Report(report_, std::move(name), *kind,
                KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
         continue;
       }
-      if (!joined.empty()) {
+      if (!value.empty()) {
         if (replace) {
-          entries.SetValue(UpperCaseName(name), joined);
+          entries.SetValue(std::string_view(line).substr(0, name_size), value);
         } else {
-          entries.AppendEntry(UpperCaseName(name), joined);
+          entries.Append(line);
         }
       }
       Report(report_, std::move(name), *kind, std::move(result));

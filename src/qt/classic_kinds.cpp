@@ -27,7 +27,7 @@ class EditKind final : public WidgetKind<QLineEdit> {
   KindResult CaptureWidget(const QLineEdit& edit, const WidgetComponent& component,
                            FieldList& fields) const override {
     if (IsSecret(edit, component)) return KindResult::Skipped(kSecretReason);
-    fields.Append(ToUtf8(edit.text()));
+    AppendUtf8(edit.text(), &fields.AppendEmpty());
     return KindResult::Written();
   }
 
@@ -75,10 +75,13 @@ class ListKind : public WidgetKind<W> {
     const Items list(const_cast<W&>(widget));
     // Storage reused from one control to the next.
     static thread_local std::vector<std::string> texts;
-    texts.clear();
-    const int count = list.Count();
-    for (int i = 0; i < count; ++i) texts.push_back(ToUtf8(list.ItemText(i)));
-    fields.Append(JoinFields(texts, ','));
+    const auto count = static_cast<size_t>(list.Count());
+    if (texts.size() < count) texts.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      texts[i].clear();
+      AppendUtf8(list.ItemText(static_cast<int>(i)), &texts[i]);
+    }
+    AppendJoinedFields({texts.data(), count}, ',', &fields.AppendEmpty());
     fields.Append(std::to_string(list.ItemIndex()));
     return KindResult::Written();
   }

@@ -166,6 +166,7 @@ RadioGroupItems::RadioGroupItems(QObject& object)
 QList<QAbstractButton*> RadioGroupItems::FindButtons() const {
   if (group_ != nullptr) return group_->buttons();
   QList<QAbstractButton*> buttons;
+  buttons.reserve(box_->children().size());
   for (QObject* child : box_->children()) {
     if (auto* radio = qobject_cast<QRadioButton*>(child)) buttons.append(radio);
   }

@@ -42,6 +42,8 @@ inline QString ToQString(std::string_view text) {
 // text in UTF-8: copied directly when it is ASCII, as most texts of a form
 // are, else by Qt's conversion.
 std::string ToUtf8(QStringView text);
+// ToUtf8 appended to *out, whose storage is reused.
+void AppendUtf8(QStringView text, std::string* out);
 
 // Whether text and the UTF-8 text utf8 are the same, without converting
 // either.

@@ -18,7 +18,13 @@ int HexValue(char c) {
 
 std::string EscapeMultiLine(std::string_view text) {
   std::string field;
-  field.reserve(text.size() + text.size() / 8 + 4);
+  AppendEscapedMultiLine(text, &field);
+  return field;
+}
+
+void AppendEscapedMultiLine(std::string_view text, std::string* out) {
+  std::string& field = *out;
+  field.reserve(field.size() + text.size() + text.size() / 8 + 4);
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
@@ -48,12 +54,17 @@ std::string EscapeMultiLine(std::string_view text) {
         }
     }
   }
-  return field;
 }
 
 std::string UnescapeMultiLine(std::string_view field) {
   std::string text;
-  text.reserve(field.size());
+  AppendUnescapedMultiLine(field, &text);
+  return text;
+}
+
+void AppendUnescapedMultiLine(std::string_view field, std::string* out) {
+  std::string& text = *out;
+  text.reserve(text.size() + field.size());
   for (size_t i = 0; i < field.size(); ++i) {
     const char c = field[i];
     if (c != '\\' || i + 1 == field.size()) {
@@ -97,7 +108,6 @@ std::string UnescapeMultiLine(std::string_view field) {
     text += plain;
     ++i;
   }
-  return text;
 }
 
 }  // namespace formkeeper::qt

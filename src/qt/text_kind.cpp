@@ -24,7 +24,9 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
 
   KindResult CaptureWidget(const QWidget& widget, const WidgetComponent& /*component*/,
                            FieldList& fields) const override {
-    fields.Append(EscapeMultiLine(ToUtf8(Text(widget))));
+    std::string& utf8 = Scratch();
+    AppendUtf8(Text(widget), &utf8);
+    AppendEscapedMultiLine(utf8, &fields.AppendEmpty());
     return KindResult::Written();
   }
 
@@ -32,7 +34,8 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
                          const FieldList& fields) const override {
     // Untrimmed: the escape already protects the ends.
     if (fields.Count() == 0) return KindResult::Restored();
-    const std::string utf8 = UnescapeMultiLine(fields[0]);
+    std::string& utf8 = Scratch();
+    AppendUnescapedMultiLine(fields[0], &utf8);
     // Setting the same text would only reset the cursor and the undo history.
     if (SameText(Text(widget), utf8)) return KindResult::Restored();
     const QString text = ToQString(utf8);
@@ -45,6 +48,13 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
   }
 
  private:
+  // An empty text whose storage is reused from one control to the next.
+  static std::string& Scratch() {
+    static thread_local std::string text;
+    text.clear();
+    return text;
+  }
+
   static QString Text(const QWidget& widget) {
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
       return plain->toPlainText();

@@ -170,6 +170,27 @@ std::string IsoTime(QTime time) {
   return text;
 }
 
+// A date written as IsoDate writes one (yyyy-MM-dd, ten characters), read
+// without Qt's general parser, which took half the time of a restore of a
+// date edit; anything else as Qt::ISODate reads it.
+QDate ReadIsoDate(std::string_view text) {
+  const auto digits = [&](size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return -1;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    if (year >= 0 && month >= 0 && day >= 0) return QDate(year, month, day);
+  }
+  return QDate::fromString(ToQString(text), Qt::ISODate);
+}
+
 std::string IsoDateTime(const QDateTime& value) {
   // Only local time goes without a zone suffix.
   if (value.timeSpec() != Qt::LocalTime || !value.isValid()) {
@@ -203,13 +224,13 @@ class DateTimeKind final : public WidgetKind<QDateTimeEdit> {
                          const FieldList& fields) const override {
     const std::optional<std::string_view> field = TrimmedField(fields, 0);
     if (!field) return KindResult::Restored();
-    const QString text = ToQString(*field);
     if (qobject_cast<const QDateEdit*>(&edit) != nullptr) {
-      return Set(QDate::fromString(text, Qt::ISODate), *field, "a date (yyyy-MM-dd)",
+      return Set(ReadIsoDate(*field), *field, "a date (yyyy-MM-dd)",
                  edit.minimumDate(), edit.maximumDate(), [&](QDate date) {
                    if (date != edit.date()) edit.setDate(date);
                  });
     }
+    const QString text = ToQString(*field);
     if (qobject_cast<const QTimeEdit*>(&edit) != nullptr) {
       return Set(QTime::fromString(text, Qt::ISODateWithMs), *field, "a time (HH:mm:ss)",
                  edit.minimumTime(), edit.maximumTime(), [&](QTime time) {

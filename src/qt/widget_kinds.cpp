@@ -41,13 +41,24 @@ QStringList ToQStringList(const std::vector<std::string>& items) {
 }
 
 std::string ToUtf8(QStringView text) {
-  std::string utf8(static_cast<size_t>(text.size()), '\0');
+  std::string utf8;
+  AppendUtf8(text, &utf8);
+  return utf8;
+}
+
+void AppendUtf8(QStringView text, std::string* out) {
+  const size_t at = out->size();
+  out->resize(at + static_cast<size_t>(text.size()));
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
-    if (c >= 0x80) return text.toUtf8().toStdString();
-    utf8[static_cast<size_t>(i)] = static_cast<char>(c);
+    if (c >= 0x80) {
+      out->resize(at);
+      const QByteArray utf8 = text.toUtf8();
+      out->append(utf8.constData(), static_cast<size_t>(utf8.size()));
+      return;
+    }
+    (*out)[at + static_cast<size_t>(i)] = static_cast<char>(c);
   }
-  return utf8;
 }
 
 bool SameText(QStringView text, std::string_view utf8) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formkeeper/code_page.h"
@@ -69,10 +70,20 @@ TEST(StateFileFieldsTest, EntryValuesJoinAndSplitBothWays) {
       {{"x", "", "y"}, "x;;y"},  // empty among several: bare
       {{"\xC3\xA9t\xC3\xA9", "\xE4\xB8\xAD"}, "\xC3\xA9t\xC3\xA9;\xE4\xB8\xAD"},  // never quoted
   };
+  // One field list for all cases, as the keeper uses one for control after
+  // control: the fields it keeps from a longer entry never leak into a
+  // shorter one.
+  FieldList reused(';');
   for (const JoinCase& c : cases) {
     SCOPED_TRACE(Visible(c.fields) + " <-> " + Visible(c.text));
     EXPECT_EQ(JoinFields(c.fields, ';'), c.text);
     EXPECT_EQ(SplitFields(c.text, ';'), c.fields);
+    reused.Split(c.text);
+    EXPECT_EQ(Fields(reused.Fields().begin(), reused.Fields().end()), c.fields);
+    EXPECT_EQ(reused.Join(), c.text);
+    reused.Clear();
+    for (const std::string& field : c.fields) reused.AppendEmpty() = field;
+    EXPECT_EQ(reused.Join(), c.text);
   }
 }
 
@@ -139,9 +150,12 @@ TEST(StateFileFieldsTest, SplitRule) {
        "b"},
       {{"\xC2\xA0"}, "\xC2\xA0"},  // no-break space
   };
+  FieldList reused(';');
   for (const JoinCase& c : cases) {
     SCOPED_TRACE(Visible(c.text));
     EXPECT_EQ(SplitFields(c.text, ';'), c.fields) << Visible(SplitFields(c.text, ';'));
+    reused.Split(c.text);
+    EXPECT_EQ(Fields(reused.Fields().begin(), reused.Fields().end()), c.fields);
   }
   // NUL inside an open quote ends the field and the text.
   EXPECT_EQ(SplitFields(std::string("\"a\0b\"", 5), ';'), Fields{"a"});
@@ -319,6 +333,37 @@ TEST(StateFileTextTest, SplitLines) {
   }
 }
 
+// A loaded text is cut into the lines SplitLines gives, whether it is as the
+// keeper writes it (cut at each LF) or not (cut by the general rule), and it
+// is written back as exactly those lines.
+TEST(StateFileTextTest, LoadedTextCutsIntoTheLinesOfSplitLines) {
+  const std::string texts[] = {
+      "A=1\r\nB=2\r\n",          // as the keeper writes it
+      "A=1\r\n\r\nB=2\r\n",      // with an empty line
+      "\r\n",                    // one empty line
+      "A=1\r\nB=2",              // the last line without its break
+      "A=1\nB=2\n",              // LF only
+      "A=1\r\nB=2\n",            // one break without its CR
+      "A=1\r\nB\r=2\r\n",        // a CR inside a line
+      "A=1\r\r\nB=2\r\n",        // a CR before a CR LF
+      "A=1\n\r\nB=2\r\n",        // LF CR LF
+      "A=1\rB=2\r",              // CR only
+      std::string("A=1\r\nB=2\r\n\0C=3\r\n", 16),  // NUL ends the text
+      "\xEF\xBB\xBF" "A=1\r\nB=2\r\n",  // the mark of UTF-8
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(Visible(text));
+    EntryList list;
+    list.LoadFromBytes(text, "UTF-8");
+    const std::string_view decoded = std::string_view(text).substr(text.starts_with("\xEF") ? 3 : 0);
+    const Lines lines = SplitLines(decoded);
+    EXPECT_EQ(list.Lines(), lines);
+    std::string written;
+    for (const std::string& line : lines) written += line + "\r\n";
+    EXPECT_EQ(list.ToBytes("ISO-8859-1"), written);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The entry list.
 
@@ -413,13 +458,33 @@ TEST(StateFileEntryListTest, NamesCompareByOneRuleOnEveryPlatform) {
       {"invalid bytes", "\xFF", "\xFE", false},
       {"Latin-1 byte and its letter in UTF-8", "\xE9", "\xC3\xA9", false},
       {"sequence cut short", "\xC3", "\xC3\x83", false},
+      // Names of eight bytes and more, compared and hashed a word at a time.
+      {"long ASCII, two whole words", "abcdefghijklmnop", "ABCDEFGHIJKLMNOP", true},
+      {"long ASCII, case differs in the last bytes", "ListBoxNumber12", "LISTBOXNUMBER12", true},
+      {"long ASCII, differs in the last byte", "ListBoxNumber12", "ListBoxNumber13", false},
+      {"long ASCII, differs in the first word", "ListBoxNumber12", "LastBoxNumber12", false},
+      {"long ASCII, one byte longer", "ABCDEFGHIJ", "ABCDEFGHIJK", false},
+      {"long ASCII, the ends of the letters", "zzzzZZZZaaaaAAAA", "ZZZZzzzzAAAAaaaa", true},
+      {"long ASCII non-letters 32 apart", "@@@@[[[[````", "````{{{{@@@@", false},
+      {"long, a letter beyond ASCII after the first word",
+       "Einstellungen\xC3\xA4", "EINSTELLUNGEN\xC3\x84", true},
+      {"long, a letter beyond ASCII in the last bytes", "abcdefghi\xC3\xA9",
+       "ABCDEFGHI\xC3\x89", true},
+      {"long, dotless i folds to the I of a shorter ASCII name", "ABCDEFGH\xC4\xB1", "abcdefghi",
+       true},
+      {"long, invalid byte after the first word", "abcdefgh\xFFxyz", "ABCDEFGH\xFFXYZ", true},
+      {"long, letters beyond ASCII differ amid ASCII words", "abcdefgh\xC3\xA9ijklmnopqr",
+       "ABCDEFGH\xC3\xA8IJKLMNOPQR", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": [" + c.a + "] and [" + c.b + "]");
     for (const auto& [stored, asked] : {std::pair{c.a, c.b}, std::pair{c.b, c.a}}) {
+      // Found through the index (by the hash, then compared)...
       const EntryList list = ListOf({"OTHER=0", stored + "=1"});
       EXPECT_EQ(list.Value(asked), c.same ? "1" : "");
       EXPECT_EQ(list.IndexOf(asked), c.same ? 1 : -1);
+      // ...and as the next line after the last one found (compared only).
+      EXPECT_EQ(ListOf({stored + "=1"}).IndexOf(asked), c.same ? 0 : -1);
     }
   }
 }

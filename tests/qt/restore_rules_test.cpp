@@ -111,6 +111,8 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"RATIO=2e6", "2e6 is outside 0..1000000"},
       {"VOLUME=-1", "outside 0..100"},
       {"BIRTHDAY=2023-02-29", "is not a date"},
+      {"BIRTHDAY=2024-13-01", "is not a date"},
+      {"BIRTHDAY=2024-1-1", "is not a date"},
       {"BIRTHDAY=1700-01-01", "outside 1752-09-14"},
       {"ALARM=24:00:01", "is not a time"},
       {"WHEN=tomorrow", "is not a date and time"},

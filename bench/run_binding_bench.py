@@ -1,0 +1,69 @@
+"""Paired ratios of the Qt binding's speed against hand-written QSettings code.
+
+Each ratio is timed in interleaved pairs of a restore and save by the
+binding and by QSettings code over a form of the same widgets, and printed
+as the median of the per-pair ratios with a 95% interval for it
+(bench/paired_ratios.py says how, and how a verdict follows). Every ratio is
+taken both ways:
+- in one process (binding_bench --paired), each side on a form of its own,
+  as an application that has both would run them;
+- in two processes taking turns (binding_bench --turns), so that neither
+  side's heap or widgets slow the other.
+The walk's share is the time of a restore and save's two walks over the
+widget tree, timed where they happen, against the whole (binding_bench
+--walk-share), one ratio per run, shown the same way.
+
+usage: run_binding_bench.py BINDING_BENCH FOLDER
+environment: PAIRS, the pairs behind each ratio (default 100)
+"""
+import os
+import subprocess
+import sys
+
+from paired_ratios import HEADER, WARMUP, Ratio, measure, parse_pairs, report, show_load
+
+
+def binding_ratios(in_process):
+    where = "one process" if in_process else "own processes"
+    return [
+        Ratio("QSettings / binding, 1,000 widgets, %s" % where, "qsettings/1000", "binding/1000",
+              3, True, in_process),
+        Ratio("QSettings / binding, 100 widgets, %s" % where, "qsettings/100", "binding/100",
+              1, True, in_process),
+    ]
+
+
+TARGETS = binding_ratios(True) + binding_ratios(False)
+WALK_SHARES = {n: Ratio("walks / restore and save, %s widgets" % label, "walks", "total",
+                        None, False, True)
+               for n, label in ((100, "100"), (1000, "1,000"))}
+
+
+def measure_walk_share(bench, folder, n, ratio, pairs):
+    print("walk's share: %s" % ratio.label, flush=True)
+    out = subprocess.run([bench, "--walk-share=%d" % n, "--pairs=%d" % pairs,
+                          "--warmup=%d" % WARMUP],
+                         env=dict(os.environ, FORMKEEPER_BENCH_DIR=folder),
+                         check=True, capture_output=True, text=True).stdout
+    ratio.pairs = parse_pairs(out)
+
+
+def main():
+    bench, folder = os.path.abspath(sys.argv[1]), sys.argv[2]
+    pairs = int(os.environ.get("PAIRS", "100"))
+    show_load("before")
+    measure(bench, folder, TARGETS, pairs)
+    for n, ratio in WALK_SHARES.items():
+        measure_walk_share(bench, folder, n, ratio, pairs)
+    show_load("after")
+    print("\n== ratios: median of the per-pair ratios, 95% interval for it (order statistics)")
+    print(HEADER)
+    for ratio in TARGETS:
+        report(ratio)
+    print("\n== the walk's share of the binding's restore and save (for reference)")
+    for ratio in WALK_SHARES.values():
+        report(ratio)
+
+
+if __name__ == "__main__":
+    main()
