@@ -66,8 +66,8 @@ void ResetReport(KeeperReport* report, int count) {
 
 void AddReport(KeeperReport& report, std::string&& name, const KindAdapter& kind,
                KindResult&& result) {
-  report.controls.emplace_back(std::move(name), std::string(kind.KindName()), result.outcome,
-                               std::move(result.reason));
+  report.controls.push_back(ControlReport{std::move(name), std::string(kind.KindName()),
+                                          result.outcome, std::move(result.reason)});
 }
 
 // name is the component's, taken once per operation (a copy each time it is
