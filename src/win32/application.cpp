@@ -5,12 +5,12 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
-#include <exception>
 #include <stdexcept>
 #include <utility>
 
 #include "form.h"
 #include "wide_text.h"
+#include "dispatch.h"
 #include "window_texts.h"
 
 namespace formkeeper::win32 {
@@ -69,22 +69,7 @@ std::string Application::Title() {
 }
 
 bool Application::Dispatch(const std::function<void()>& handler) {
-  std::exception_ptr error;
-  try {
-    handler();
-    return true;
-  } catch (...) {
-    // Anything, even no std::exception at all, must not reach the system's
-    // frames.
-    error = std::current_exception();
-  }
-  try {
-    ShowException(window::ErrorMessage(error));
-  } catch (...) {
-    // A box that cannot be shown (out of memory) must not take the
-    // program down.
-  }
-  return false;
+  return window::RunHandler(handler, &ShowException);
 }
 
 void Application::ShowException(const std::string& message) {

@@ -11,10 +11,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window_test import untouched_state  # noqa: E402
+from real_window_test import run_once, untouched_state  # noqa: E402
 
 
 def menu_command(desktop_file):
@@ -48,11 +47,7 @@ def main():
     failures = []
     try:
         with tempfile.TemporaryDirectory() as folder:
-            proc = subprocess.Popen(command, cwd=folder, env=session.env(),
-                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-            try:
-                window = session.find_window(proc.pid)
-                time.sleep(0.5)  # let the first paint finish
+            def look_then_close(proc, window):
                 geometry = window.get_geometry()
                 print("window: %dx%d at %d,%d" % (geometry.width, geometry.height,
                                                   geometry.x, geometry.y))
@@ -60,18 +55,10 @@ def main():
                 if not window_shows_something(screenshot, geometry):
                     failures.append("the window's area of the screenshot is blank")
                 session.close_window(window)
-                out, _ = proc.communicate(timeout=20)
-            except Exception:
-                proc.kill()
-                out, _ = proc.communicate()
-                print(out.decode(errors="replace"))
-                raise
-            if out:
-                print(out.decode(errors="replace").rstrip())
-            if proc.returncode != 0:
-                failures.append("the program exited with %s" % proc.returncode)
-            path = os.path.join(folder, "WXYZ.TXT")
-            data = open(path, "rb").read() if os.path.exists(path) else None
+
+            rc, data = run_once(session, command, folder, look_then_close, settle=0.5)
+            if rc != 0:
+                failures.append("the program exited with %s" % rc)
             if data != untouched_state():
                 failures.append("closing the window did not write the untouched state "
                                 "file in the start folder (got %r)" % data)

@@ -29,14 +29,15 @@ def check(cond, what):
         failures.append(what)
 
 
-def run_once(session, exe, folder, stop):
-    """Starts the program in folder, waits for its window, stops it with
+def run_once(session, command, folder, stop, settle=0.2):
+    """Starts the program (command: its argument list) in folder, waits for
+    its window and settle seconds for the first paint, stops it with
     stop(proc, window) and returns (exit code, bytes of WXYZ.TXT or None)."""
-    proc = subprocess.Popen([exe], cwd=folder, env=session.env(),
+    proc = subprocess.Popen(command, cwd=folder, env=session.env(),
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     try:
         window = session.find_window(proc.pid)
-        time.sleep(0.2)  # let the first paint finish
+        time.sleep(settle)
         stop(proc, window)
         out, _ = proc.communicate(timeout=20)
     except Exception:
@@ -67,7 +68,7 @@ def main():
 
         for name, stop in (("close button", polite), ("SIGTERM", term), ("SIGHUP", hup)):
             with tempfile.TemporaryDirectory() as folder:
-                rc, data = run_once(session, exe, folder, stop)
+                rc, data = run_once(session, [exe], folder, stop)
                 check(rc == 0, "%s: program exits with 0 (got %s)" % (name, rc))
                 check(data == untouched, "%s: first run writes the untouched state" % name)
 
@@ -78,7 +79,7 @@ def main():
                              .replace(b"EDIT6=2", b"EDIT6=7")
             with open(os.path.join(folder, "WXYZ.TXT"), "wb") as f:
                 f.write(saved)
-            rc, data = run_once(session, exe, folder, polite)
+            rc, data = run_once(session, [exe], folder, polite)
             check(rc == 0 and data == saved, "a saved state survives a start and a close")
     finally:
         session.stop()

@@ -1,10 +1,10 @@
 // The dispatch point, the application title and the two standard boxes.
 #include "application.h"
 
-#include <exception>
 #include <string_view>
 #include <utility>
 
+#include "dispatch.h"
 #include "window_texts.h"
 
 namespace formkeeper::window {
@@ -64,19 +64,7 @@ QString Application::Title() {
 }
 
 bool Application::Dispatch(const std::function<void()>& handler) {
-  std::exception_ptr error;
-  try {
-    handler();
-    return true;
-  } catch (...) {
-    error = std::current_exception();
-  }
-  try {
-    ShowException(ErrorMessage(error));
-  } catch (...) {
-    // A box that cannot be shown (out of memory) must not take Qt down.
-  }
-  return false;
+  return window::RunHandler(handler, &ShowException);
 }
 
 void Application::ShowException(const std::string& message) {
