@@ -29,8 +29,10 @@ TARGETS = [
 ]
 REFERENCE = [
     Ratio("keeper / floor with folder sync, 19", "keeper/19", "floor_dirsync/19", 1.2, False, True),
+    # No target: one control's list of 100,000 items, against QSettings'
+    # own list of strings.
     Ratio("QSettings / keeper, one list box of 100,000", "qsettings/listbox100000",
-          "keeper/listbox100000", 10, True, False),
+          "keeper/listbox100000", None, True, False),
 ]
 
 
