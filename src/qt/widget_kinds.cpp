@@ -62,8 +62,27 @@ void AppendUtf8(QStringView text, std::string* out) {
 }
 
 bool SameText(QStringView text, std::string_view utf8) {
-  return QAnyStringView::equal(text,
-                               QUtf8StringView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  // Every UTF-16 unit takes at least one byte of UTF-8 (an invalid byte
+  // reads as one replacement character), so texts of ASCII characters only,
+  // most of a form's, are the same exactly when they are so unit for byte:
+  // a loop without branches, much faster than Qt's general comparison.
+  const auto units = static_cast<size_t>(text.size());
+  if (units > utf8.size()) return false;
+  const char16_t* u = text.utf16();
+  const char* b = utf8.data();
+  unsigned differ = 0;
+  unsigned high = 0;
+  for (size_t i = 0; i < units; ++i) {
+    const unsigned byte = static_cast<unsigned char>(b[i]);
+    differ |= u[i] ^ byte;
+    high |= u[i] | byte;
+  }
+  if (high >= 0x80) {
+    return QAnyStringView::equal(text,
+                                 QUtf8StringView(b, static_cast<qsizetype>(utf8.size())));
+  }
+  // All ASCII: any bytes left are characters the text does not have.
+  return differ == 0 && units == utf8.size();
 }
 
 std::optional<std::string_view> TrimmedField(const FieldList& fields, int p) {
