@@ -83,11 +83,14 @@ class ReportWriter {
     if (report_ == nullptr) return;
     std::vector<ControlReport>& controls = report_->controls;
     if (written_ == controls.size()) controls.emplace_back();
+    // Mostly the same control as last time, and nearly always no reason.
     ControlReport& control = controls[written_++];
-    control.name = std::move(name);
-    control.kind.assign(kind.KindName());
+    if (control.name != name) control.name = std::move(name);
+    if (const std::string_view kind_name = kind.KindName(); control.kind != kind_name) {
+      control.kind.assign(kind_name);
+    }
     control.outcome = result.outcome;
-    control.reason = std::move(result.reason);
+    if (!result.reason.empty() || !control.reason.empty()) control.reason = std::move(result.reason);
   }
 
   bool active() const { return report_ != nullptr; }
