@@ -47,18 +47,20 @@ std::string ToUtf8(QStringView text) {
 }
 
 void AppendUtf8(QStringView text, std::string* out) {
-  const size_t at = out->size();
-  out->resize(at + static_cast<size_t>(text.size()));
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c >= 0x80) {
-      out->resize(at);
-      const QByteArray utf8 = text.toUtf8();
-      out->append(utf8.constData(), static_cast<size_t>(utf8.size()));
-      return;
-    }
-    (*out)[at + static_cast<size_t>(i)] = static_cast<char>(c);
+  // Two loops without branches: whether all is ASCII, then the copy.
+  const auto units = static_cast<size_t>(text.size());
+  const char16_t* u = text.utf16();
+  unsigned high = 0;
+  for (size_t i = 0; i < units; ++i) high |= u[i];
+  if (high >= 0x80) {
+    const QByteArray utf8 = text.toUtf8();
+    out->append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    return;
   }
+  const size_t at = out->size();
+  out->resize(at + units);
+  char* copy = out->data() + at;
+  for (size_t i = 0; i < units; ++i) copy[i] = static_cast<char>(u[i]);
 }
 
 bool SameText(QStringView text, std::string_view utf8) {
