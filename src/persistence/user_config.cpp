@@ -90,7 +90,9 @@ class ReportWriter {
       control.kind.assign(kind_name);
     }
     control.outcome = result.outcome;
-    if (!result.reason.empty() || !control.reason.empty()) control.reason = std::move(result.reason);
+    if (!result.reason.empty() || !control.reason.empty()) {
+      control.reason = std::move(result.reason);
+    }
   }
 
   bool active() const { return report_ != nullptr; }
@@ -149,7 +151,7 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
       const std::string_view value = std::string_view(line).substr(name_size + 1);
       if (BreaksLine(value)) {
         report.Add(std::move(name), *kind,
-               KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
+                   KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
         continue;
       }
       if (!value.empty()) {

@@ -80,8 +80,7 @@ bool SameText(QStringView text, std::string_view utf8) {
     high |= u[i] | byte;
   }
   if (high >= 0x80) {
-    return QAnyStringView::equal(text,
-                                 QUtf8StringView(b, static_cast<qsizetype>(utf8.size())));
+    return QAnyStringView::equal(text, QUtf8StringView(b, static_cast<qsizetype>(utf8.size())));
   }
   // All ASCII: any bytes left are characters the text does not have.
   return differ == 0 && units == utf8.size();

@@ -405,9 +405,9 @@ TEST(SameTextTest, AgreesWithConvertingTheFieldAndComparing) {
       "数量",
       "😀",
       "x😀",
-      "\xC3",  // a lone lead byte: invalid UTF-8
-      "a\xFF" "b",  // an invalid byte inside
-      std::string("a\0b", 3),  // NUL inside
+      "\xC3",                      // a lone lead byte: invalid UTF-8
+      std::string("a\xFF") + "b",  // an invalid byte inside
+      std::string("a\0b", 3),      // NUL inside
   };
   const QString texts[] = {
       "",
