@@ -55,8 +55,9 @@ class TUserConfig {
   void LoadFromFile2(const std::string& fn);
 
   // While report is set, each operation replaces its content by what the
-  // operation did (a load that finds no file reports nothing). nullptr, the
-  // default, reports nothing, at no cost. report must outlive its use.
+  // operation did (a load that finds no file reports nothing; one that
+  // throws reports the controls it got to). nullptr, the default, reports
+  // nothing, at no cost. report must outlive its use.
   void SetReport(KeeperReport* report) { report_ = report; }
 
  private:

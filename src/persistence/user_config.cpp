@@ -55,27 +55,54 @@ bool BreaksLine(std::string_view text) {
          text.find('\0') != std::string_view::npos;
 }
 
-// Empties report for an operation over count components, keeping the
-// storage of earlier operations.
-void ResetReport(KeeperReport* report, int count) {
-  if (report == nullptr) return;
-  report->controls.clear();
-  report->controls.reserve(static_cast<size_t>(count));
-  report->unknown_entries.clear();
-}
+// One operation's report. Its control reports are written over those of
+// the previous operation, so that their strings' storage is used again
+// (each report allocated anew costs more than capturing most controls);
+// those left over from the previous operation go when the writer does,
+// also when the operation throws. nullptr reports nothing.
+class ReportWriter {
+ public:
+  explicit ReportWriter(KeeperReport* report) : report_(report) {
+    if (report_ != nullptr) report_->unknown_entries.clear();
+  }
+  ~ReportWriter() {
+    if (report_ != nullptr) report_->controls.resize(written_);
+  }
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
 
-void AddReport(KeeperReport& report, std::string&& name, const KindAdapter& kind,
-               KindResult&& result) {
-  report.controls.push_back(ControlReport{std::move(name), std::string(kind.KindName()),
-                                          result.outcome, std::move(result.reason)});
-}
+  // Starts over for an operation over count components.
+  void Restart(int count) {
+    written_ = 0;
+    if (report_ != nullptr) report_->controls.reserve(static_cast<size_t>(count));
+  }
 
-// name is the component's, taken once per operation (a copy each time it is
-// asked for).
-void Report(KeeperReport* report, std::string&& name, const KindAdapter& kind,
-            KindResult&& result) {
-  if (report != nullptr) AddReport(*report, std::move(name), kind, std::move(result));
-}
+  // name is the component's, taken once per operation (a copy each time it
+  // is asked for).
+  void Add(std::string&& name, const KindAdapter& kind, KindResult&& result) {
+    if (report_ == nullptr) return;
+    std::vector<ControlReport>& controls = report_->controls;
+    if (written_ == controls.size()) controls.emplace_back();
+    // Mostly the same control as last time, and nearly always no reason.
+    ControlReport& control = controls[written_++];
+    if (control.name != name) control.name = std::move(name);
+    if (const std::string_view kind_name = kind.KindName(); control.kind != kind_name) {
+      control.kind.assign(kind_name);
+    }
+    control.outcome = result.outcome;
+    if (!result.reason.empty() || !control.reason.empty()) {
+      control.reason = std::move(result.reason);
+    }
+  }
+
+  bool active() const { return report_ != nullptr; }
+  // Only while active().
+  void AddUnknownEntry(std::string_view name) { report_->unknown_entries.emplace_back(name); }
+
+ private:
+  KeeperReport* report_;
+  size_t written_ = 0;
+};
 
 }  // namespace
 
@@ -89,6 +116,7 @@ const KindAdapter* TUserConfig::GetControlKind(const Component& component) const
 }
 
 void TUserConfig::SaveToFile2(const std::string& fn) {
+  ReportWriter report(report_);
   EntryList entries;
   FieldList fields(';');
   KindCache kinds(*kinds_);
@@ -103,7 +131,7 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   // one control to the next.
   std::string line;
   const auto capture = [&](bool replace) {
-    ResetReport(report_, count);
+    report.Restart(count);
     for (int i = 0; i < count; ++i) {
       const Component* component = F_Owner->Components(i);
       const KindAdapter* kind = kinds.Find(*component);
@@ -112,7 +140,7 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
       fields.Clear();
       KindResult result = kind->Capture(*component, fields);
       if (result.outcome == ControlOutcome::kSkipped) {
-        Report(report_, std::move(name), *kind, std::move(result));
+        report.Add(std::move(name), *kind, std::move(result));
         continue;
       }
       line.clear();
@@ -122,8 +150,8 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
       fields.AppendJoined(&line);
       const std::string_view value = std::string_view(line).substr(name_size + 1);
       if (BreaksLine(value)) {
-        Report(report_, std::move(name), *kind,
-               KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
+        report.Add(std::move(name), *kind,
+                   KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
         continue;
       }
       if (!value.empty()) {
@@ -133,7 +161,7 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
           entries.Append(line);
         }
       }
-      Report(report_, std::move(name), *kind, std::move(result));
+      report.Add(std::move(name), *kind, std::move(result));
     }
   };
   entries.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 32);
@@ -150,17 +178,18 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
 }
 
 void TUserConfig::LoadFromFile2(const std::string& fn) {
+  ReportWriter report(report_);
   if (!platform::FileExists(fn)) return;
   EntryList entries;
   FieldList fields(';');
   // The whole file is read before any control is touched, so a file that
   // cannot be read leaves the form as it was.
   entries.LoadFromFile(fn);
-  std::vector<bool> used(report_ != nullptr ? static_cast<size_t>(entries.Count()) : 0);
+  std::vector<bool> used(report.active() ? static_cast<size_t>(entries.Count()) : 0);
   KindCache kinds(*kinds_);
   F_Owner->Refresh();
   const int count = F_Owner->ComponentCount();
-  ResetReport(report_, count);
+  report.Restart(count);
   for (int i = 0; i < count; ++i) {
     Component* component = F_Owner->Components(i);
     const KindAdapter* kind = kinds.Find(*component);
@@ -170,24 +199,24 @@ void TUserConfig::LoadFromFile2(const std::string& fn) {
     const int line = entries.IndexOf(name);
     if (line >= 0) {
       fields.Split(entries.ValueAt(line));
-      if (report_ != nullptr) used[static_cast<size_t>(line)] = true;
+      if (report.active()) used[static_cast<size_t>(line)] = true;
     } else {
       fields.Clear();
     }
     // No entry, or an empty one, gives no fields: the control keeps its state.
     if (fields.Count() == 0) {
-      Report(report_, std::move(name), *kind, {ControlOutcome::kNoEntry, {}});
+      report.Add(std::move(name), *kind, {ControlOutcome::kNoEntry, {}});
       continue;
     }
     KindResult result = kind->Apply(*component, fields);
-    Report(report_, std::move(name), *kind, std::move(result));
+    report.Add(std::move(name), *kind, std::move(result));
   }
-  if (report_ == nullptr) return;
+  if (!report.active()) return;
   for (int line = 0; line < entries.Count(); ++line) {
     const std::string_view name = entries.NameAt(line);
     // Only the first line of a name counts as its entry.
     if (!name.empty() && !used[static_cast<size_t>(line)] && entries.IndexOf(name) == line) {
-      report_->unknown_entries.emplace_back(name);
+      report.AddUnknownEntry(name);
     }
   }
 }

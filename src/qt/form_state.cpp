@@ -83,29 +83,33 @@ QString FormState::defaultFilePath(const QWidget* form) try {
 
 template <class Operation>
 bool FormState::Run(const char* what, Operation operation) {
-  // Cleared, not replaced: the next report reuses the storage.
-  report_.controls.clear();
-  report_.unknown_entries.clear();
+  // The keeper replaces the report of the last operation, reusing its
+  // storage; an operation that never reaches the keeper reports nothing.
   if (form_ == nullptr) {
+    report_ = {};
     // The constructor failed and said why.
     qCWarning(LoggingCategory, "%s %s failed: %s", what, qUtf8Printable(file_path_),
               qUtf8Printable(error_));
     return false;
   }
   error_.clear();
+  bool reported = false;  // whether the keeper has the report
   try {
     if (widget_.isNull()) {
       error_ = QStringLiteral("The form no longer exists");
     } else {
+      const std::string path = QFile::encodeName(file_path_).toStdString();
       TUserConfig keeper(*form_, kinds_);
       keeper.SetReport(&report_);
-      operation(keeper, QFile::encodeName(file_path_).toStdString());
+      reported = true;
+      operation(keeper, path);
       LogReport(report_, what, file_path_);
       return true;
     }
   } catch (...) {
     error_ = ErrorText(std::current_exception());
   }
+  if (!reported) report_ = {};
   qCWarning(LoggingCategory, "%s %s failed: %s", what, qUtf8Printable(file_path_),
             qUtf8Printable(error_));
   return false;

@@ -47,23 +47,43 @@ std::string ToUtf8(QStringView text) {
 }
 
 void AppendUtf8(QStringView text, std::string* out) {
-  const size_t at = out->size();
-  out->resize(at + static_cast<size_t>(text.size()));
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c >= 0x80) {
-      out->resize(at);
-      const QByteArray utf8 = text.toUtf8();
-      out->append(utf8.constData(), static_cast<size_t>(utf8.size()));
-      return;
-    }
-    (*out)[at + static_cast<size_t>(i)] = static_cast<char>(c);
+  // Two loops without branches: whether all is ASCII, then the copy.
+  const auto units = static_cast<size_t>(text.size());
+  const char16_t* u = text.utf16();
+  unsigned high = 0;
+  for (size_t i = 0; i < units; ++i) high |= u[i];
+  if (high >= 0x80) {
+    const QByteArray utf8 = text.toUtf8();
+    out->append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    return;
   }
+  const size_t at = out->size();
+  out->resize(at + units);
+  char* copy = out->data() + at;
+  for (size_t i = 0; i < units; ++i) copy[i] = static_cast<char>(u[i]);
 }
 
 bool SameText(QStringView text, std::string_view utf8) {
-  return QAnyStringView::equal(text,
-                               QUtf8StringView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  // Every UTF-16 unit takes at least one byte of UTF-8 (an invalid byte
+  // reads as one replacement character), so texts of ASCII characters only,
+  // most of a form's, are the same exactly when they are so unit for byte:
+  // a loop without branches, much faster than Qt's general comparison.
+  const auto units = static_cast<size_t>(text.size());
+  if (units > utf8.size()) return false;
+  const char16_t* u = text.utf16();
+  const char* b = utf8.data();
+  unsigned differ = 0;
+  unsigned high = 0;
+  for (size_t i = 0; i < units; ++i) {
+    const unsigned byte = static_cast<unsigned char>(b[i]);
+    differ |= u[i] ^ byte;
+    high |= u[i] | byte;
+  }
+  if (high >= 0x80) {
+    return QAnyStringView::equal(text, QUtf8StringView(b, static_cast<qsizetype>(utf8.size())));
+  }
+  // All ASCII: any bytes left are characters the text does not have.
+  return differ == 0 && units == utf8.size();
 }
 
 std::optional<std::string_view> TrimmedField(const FieldList& fields, int p) {

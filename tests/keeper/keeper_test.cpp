@@ -168,6 +168,48 @@ TEST_F(KeeperTest, TextWithALineBreakIsSkippedAndReported) {
   EXPECT_EQ(report.controls[4].outcome, ControlOutcome::kWritten);
 }
 
+// A report kept from one operation to the next holds only what the last one
+// did: no control, reason or unknown entry of an earlier one stays behind,
+// and a load that finds no file reports nothing.
+TEST_F(KeeperTest, EachOperationReplacesTheReport) {
+  MemoryForm large;
+  large.Add<MemoryEdit>("Edit1", "before");
+  large.Add<MemoryEdit>("Edit2", "a\nb");
+  large.Add<MemoryEdit>("Edit3", "a\rb");
+  large.Add<MemoryEdit>("Edit4", "x");
+  MemoryForm small;
+  small.Add<MemoryEdit>("Edit2", "kept");
+  small.Add<MemoryEdit>("Other", "kept");
+  KeeperReport report;
+  TUserConfig saver(large);
+  saver.SetReport(&report);
+  saver.SaveToFile2(kFileName);
+  ASSERT_EQ(report.controls.size(), 4u);
+
+  TUserConfig loader(small);
+  loader.SetReport(&report);
+  loader.LoadFromFile2(kFileName);
+  ASSERT_EQ(report.controls.size(), 2u);
+  for (const ControlReport& control : report.controls) {
+    EXPECT_EQ(control.kind, "edit box") << control.name;
+    EXPECT_EQ(control.outcome, ControlOutcome::kNoEntry) << control.name;
+    EXPECT_EQ(control.reason, "") << control.name;
+  }
+  EXPECT_EQ(report.controls[0].name, "Edit2");
+  EXPECT_EQ(report.controls[1].name, "Other");
+  EXPECT_THAT(report.unknown_entries, ::testing::ElementsAre("EDIT1", "EDIT4"));
+
+  saver.SaveToFile2(kFileName);
+  ASSERT_EQ(report.controls.size(), 4u);
+  EXPECT_THAT(report.unknown_entries, ::testing::IsEmpty());
+  EXPECT_EQ(report.controls[1].outcome, ControlOutcome::kSkipped);
+
+  fs::remove(kFileName);
+  loader.LoadFromFile2(kFileName);
+  EXPECT_THAT(report.controls, ::testing::IsEmpty());
+  EXPECT_THAT(report.unknown_entries, ::testing::IsEmpty());
+}
+
 // The keeper asks the form to bring its list of components up to date once
 // at the start of each operation, before listing them.
 TEST_F(KeeperTest, EachOperationRefreshesTheFormFirst) {

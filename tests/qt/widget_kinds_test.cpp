@@ -44,6 +44,7 @@
 
 #include "binding_test_support.h"
 #include "formkeeper/fields.h"
+#include "kinds.h"
 #include "multi_line_text.h"
 #include "screen_fit.h"
 
@@ -385,6 +386,50 @@ TEST_F(BindingTest, WalkListsNamedObjectsDepthFirstInCreationOrder) {
   for (int i = 0; i < form.ComponentCount(); ++i) names.push_back(form.Components(i)->Name());
   EXPECT_THAT(names, ElementsAre("Root", "Tabs", "Page1", "InPage", "Page2", "InPage2", "Page3",
                                  "InPage3", "Spin", "Group", "UnderExcluded"));
+}
+
+// ---------------------------------------------------------------------------
+// Comparing a widget's text with an entry's UTF-8 field (the restore leaves a
+// widget alone when they are the same)
+
+TEST(SameTextTest, AgreesWithConvertingTheFieldAndComparing) {
+  const std::string fields[] = {
+      "",
+      "a",
+      "abc",
+      "ab",
+      "abcd",
+      "abC",
+      "Größe",
+      "Grösse",
+      "数量",
+      "😀",
+      "x😀",
+      "\xC3",                      // a lone lead byte: invalid UTF-8
+      std::string("a\xFF") + "b",  // an invalid byte inside
+      std::string("a\0b", 3),      // NUL inside
+  };
+  const QString texts[] = {
+      "",
+      "a",
+      "abc",
+      "ab",
+      "abcd",
+      QString::fromUtf8("Größe"),
+      QString::fromUtf8("数量"),
+      QString::fromUtf8("😀"),
+      QString::fromUtf8("x😀"),
+      QString(QChar(0xFFFD)),
+      QString("a") + QChar(0xFFFD) + "b",
+      QString("a") + QChar(0) + "b",
+      QString(QChar(0xD83D)),  // a lone surrogate
+  };
+  for (const std::string& field : fields) {
+    for (const QString& text : texts) {
+      SCOPED_TRACE(::testing::PrintToString(field) + " vs " + text.toStdString());
+      EXPECT_EQ(qt::SameText(text, field), text == QString::fromUtf8(field.data(), field.size()));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
