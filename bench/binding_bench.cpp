@@ -24,7 +24,9 @@
 // pair by pair (bench_support.h), and with --walk-share=<n> --pairs=N
 // [--warmup=W] it runs the walk's operation N times after W untimed ones and
 // prints a line "walks,total" and then, for each run, the nanoseconds of
-// its two walks and of the whole restore and save. bench/run_binding_bench.sh
+// its two walks and of the whole restore and save; --kind-share=<n> does
+// the same for the time spent in the widget kinds' captures and applies
+// ("kinds,total"), which is the widgets' own reading and setting. bench/run_binding_bench.sh
 // drives these modes. Files go to a fresh folder under $FORMKEEPER_BENCH_DIR
 // (default: the current folder), so the figures are those of that folder's
 // file system.
@@ -363,25 +365,74 @@ class TimedWalkForm : public WidgetForm {
   std::chrono::steady_clock::duration walking{};
 };
 
+// A kind that times the captures and applies of the kind it stands for.
+class TimedKind final : public KindAdapter {
+ public:
+  TimedKind(std::shared_ptr<const KindAdapter> kind, std::chrono::steady_clock::duration* time)
+      : kind_(std::move(kind)), time_(time) {}
+  std::string_view KindName() const override { return kind_->KindName(); }
+  bool Matches(const Component& component) const override { return kind_->Matches(component); }
+  KindResult Capture(const Component& component, FieldList& fields) const override {
+    const auto start = std::chrono::steady_clock::now();
+    KindResult result = kind_->Capture(component, fields);
+    *time_ += std::chrono::steady_clock::now() - start;
+    return result;
+  }
+  KindResult Apply(Component& component, const FieldList& fields) const override {
+    const auto start = std::chrono::steady_clock::now();
+    KindResult result = kind_->Apply(component, fields);
+    *time_ += std::chrono::steady_clock::now() - start;
+    return result;
+  }
+
+ private:
+  std::shared_ptr<const KindAdapter> kind_;
+  std::chrono::steady_clock::duration* time_;
+};
+
+// What a restore and save of the WalkTimed operation times besides the
+// whole: its two walks, or the captures and applies of the widget kinds
+// (the widgets' own reading and setting). One at a time, so that the
+// clocks of the other do not count in the whole.
+enum class Part { kWalks, kKinds };
+
 // The binding's restore and save as FormState runs them (the keeper over
-// the form with the widget kinds and a report), with the walks timed where
-// they happen, amid the rest of the work.
+// the form with the widget kinds and a report), with the part timed where
+// it happens, amid the rest of the work.
 struct WalkTimed {
   GeneratedForm form;
   TimedWalkForm walked{&form.root};
+  std::chrono::steady_clock::duration in_kinds{};
+  KindTable kinds;
   KeeperReport report;
-  TUserConfig keeper{walked, WidgetKinds()};
+  TUserConfig keeper{walked, kinds};
   std::string path;
 
-  explicit WalkTimed(int n, const std::string& file) : form(n), path(Folder().File(file)) {
+  WalkTimed(int n, const std::string& file, Part part = Part::kWalks)
+      : form(n),
+        kinds(part == Part::kKinds ? Timed(WidgetKinds()) : WidgetKinds()),
+        path(Folder().File(file)) {
     keeper.SetReport(&report);
     keeper.SaveToFile2(path);
-    walked.walking = {};
+    Reset();
   }
   void RestoreAndSave() {
     keeper.LoadFromFile2(path);
     keeper.SaveToFile2(path);
     DeliverPostedEvents();
+  }
+  void Reset() {
+    walked.walking = {};
+    in_kinds = {};
+  }
+
+ private:
+  KindTable Timed(const KindTable& table) {
+    KindTable timed;
+    for (const auto& kind : table.Kinds()) {
+      timed.Add(std::make_shared<TimedKind>(kind, &in_kinds));
+    }
+    return timed;
   }
 };
 
@@ -398,8 +449,8 @@ bench::Operation MakeOperation(const std::string& name) {
   const int n = slash == std::string::npos ? 0 : std::atoi(name.c_str() + slash + 1);
   if (std::find(FormSizes().begin(), FormSizes().end(), n) == FormSizes().end() ||
       (kind != "binding" && kind != "qsettings")) {
-    std::fprintf(stderr, "binding_bench: no operation %s; binding/<n> or qsettings/<n>, n:",
-                 name.c_str());
+    std::fprintf(stderr,
+                 "binding_bench: no operation %s; binding/<n> or qsettings/<n>, n:", name.c_str());
     for (const int size : FormSizes()) std::fprintf(stderr, " %d", size);
     std::fprintf(stderr, "\n");
     return nullptr;
@@ -411,19 +462,20 @@ bench::Operation MakeOperation(const std::string& name) {
   return [side = std::make_shared<KeptByHand>(n, file + ".ini")] { side->RestoreAndSave(); };
 }
 
-// The --walk-share mode.
-int RunWalkShare(int n, int runs, int warmup) {
-  WalkTimed side(n, "walk_" + std::to_string(n) + ".txt");
+// The --walk-share and --kind-share modes.
+int RunShare(int n, Part part, int runs, int warmup) {
+  WalkTimed side(n, "walk_" + std::to_string(n) + ".txt", part);
   std::vector<std::pair<long long, long long>> ns;
   ns.reserve(static_cast<size_t>(runs));
   for (int run = -warmup; run < runs; ++run) {
-    side.walked.walking = {};
+    side.Reset();
     const long long total = bench::TimeOnce([&side] { side.RestoreAndSave(); });
-    const long long walks =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(side.walked.walking).count();
-    if (run >= 0) ns.emplace_back(walks, total);
+    const long long timed = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                part == Part::kWalks ? side.walked.walking : side.in_kinds)
+                                .count();
+    if (run >= 0) ns.emplace_back(timed, total);
   }
-  bench::PrintPairs("walks,total", ns);
+  bench::PrintPairs(part == Part::kWalks ? "walks,total" : "kinds,total", ns);
   return 0;
 }
 
@@ -470,9 +522,12 @@ int main(int argc, char** argv) {
           formkeeper::bench::RunPairModes(argc, argv, formkeeper::MakeOperation)) {
     return *status;
   }
-  if (const std::string n = Flag(argc, argv, "walk-share", ""); !n.empty()) {
-    return formkeeper::RunWalkShare(std::stoi(n), std::stoi(Flag(argc, argv, "pairs", "100")),
-                                    std::stoi(Flag(argc, argv, "warmup", "1")));
+  for (const auto& [flag, part] : {std::pair{"walk-share", formkeeper::Part::kWalks},
+                                   std::pair{"kind-share", formkeeper::Part::kKinds}}) {
+    if (const std::string n = Flag(argc, argv, flag, ""); !n.empty()) {
+      return formkeeper::RunShare(std::stoi(n), part, std::stoi(Flag(argc, argv, "pairs", "100")),
+                                  std::stoi(Flag(argc, argv, "warmup", "1")));
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

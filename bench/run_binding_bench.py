@@ -11,7 +11,10 @@ taken both ways:
   side's heap or widgets slow the other.
 The walk's share is the time of a restore and save's two walks over the
 widget tree, timed where they happen, against the whole (binding_bench
---walk-share), one ratio per run, shown the same way.
+--walk-share), one ratio per run, shown the same way; the kinds' share is
+that of the widget kinds' captures and applies, the widgets' own reading
+and setting (--kind-share). What is left is the keeper's own work and the
+file.
 
 usage: run_binding_bench.py BINDING_BENCH FOLDER
 environment: PAIRS, the pairs behind each ratio (default 100)
@@ -34,14 +37,15 @@ def binding_ratios(in_process):
 
 
 TARGETS = binding_ratios(True) + binding_ratios(False)
-WALK_SHARES = {n: Ratio("walks / restore and save, %s widgets" % label, "walks", "total",
-                        None, False, True)
-               for n, label in ((100, "100"), (1000, "1,000"))}
+SHARES = [(mode, n, Ratio("%s / restore and save, %s widgets" % (part, label), part, "total",
+                          None, False, True))
+          for mode, part in (("walk-share", "walks"), ("kind-share", "kinds"))
+          for n, label in ((100, "100"), (1000, "1,000"))]
 
 
-def measure_walk_share(bench, folder, n, ratio, pairs):
-    print("walk's share: %s" % ratio.label, flush=True)
-    out = subprocess.run([bench, "--walk-share=%d" % n, "--pairs=%d" % pairs,
+def measure_share(bench, folder, mode, n, ratio, pairs):
+    print("share: %s" % ratio.label, flush=True)
+    out = subprocess.run([bench, "--%s=%d" % (mode, n), "--pairs=%d" % pairs,
                           "--warmup=%d" % WARMUP],
                          env=dict(os.environ, FORMKEEPER_BENCH_DIR=folder),
                          check=True, capture_output=True, text=True).stdout
@@ -53,15 +57,17 @@ def main():
     pairs = int(os.environ.get("PAIRS", "100"))
     show_load("before")
     measure(bench, folder, TARGETS, pairs)
-    for n, ratio in WALK_SHARES.items():
-        measure_walk_share(bench, folder, n, ratio, pairs)
+    for mode, n, ratio in SHARES:
+        measure_share(bench, folder, mode, n, ratio, pairs)
     show_load("after")
     print("\n== ratios: median of the per-pair ratios, 95% interval for it (order statistics)")
     print(HEADER)
     for ratio in TARGETS:
         report(ratio)
-    print("\n== the walk's share of the binding's restore and save (for reference)")
-    for ratio in WALK_SHARES.values():
+    print("\n== shares of the binding's restore and save (for reference): the walks over the"
+          "\n   widget tree, the widget kinds' captures and applies; the rest is the keeper and"
+          "\n   the file")
+    for _, _, ratio in SHARES:
         report(ratio)
 
 

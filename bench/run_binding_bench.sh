@@ -5,9 +5,10 @@
 # two processes taking turns (bench/run_binding_bench.py says how):
 #   QSettings by hand / binding at 1,000 widgets   target >= 3
 #   QSettings by hand / binding at 100 widgets     target >= 1
-# and the share of the binding's restore and save spent walking the widget
-# tree (its two walks, timed where they happen). Each ratio is the median of
-# the per-pair ratios with a distribution-free 95% interval for that median;
+# and the shares of the binding's restore and save spent walking the widget
+# tree (its two walks) and in the widget kinds' captures and applies, each
+# timed where it happens. Each ratio is the median of the per-pair ratios
+# with a distribution-free 95% interval for that median;
 # a target is "met" only when the whole interval is on its side, "MISSED"
 # when the whole interval is on the other, else "unclear".
 # Both sides write their file with one synced write, so the figures depend
