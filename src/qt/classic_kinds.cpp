@@ -99,9 +99,15 @@ class ListKind : public WidgetKind<W> {
   // classic contract) and reported with what the control did with it.
   static KindResult ApplyClassic(ItemList& list, const FieldList& fields) {
     if (const std::optional<std::string_view> items = TrimmedField(fields, 0)) {
-      std::string why;
-      if (!list.ReplaceItems(ToQStringList(SplitFields(*items, ',')), &why)) {
-        return KindResult::Rejected(why);
+      // Storage reused from one control to the next.
+      static thread_local std::vector<std::string> saved;
+      SplitFieldsInto(*items, ',', &saved);
+      // Items the control holds already stay: replacing them with equal
+      // ones would only rebuild its model and signal changes that are none.
+      // SetItemIndex leaves the same selection either way.
+      if (!list.HasItems(saved)) {
+        std::string why;
+        if (!list.ReplaceItems(ToQStringList(saved), &why)) return KindResult::Rejected(why);
       }
     }
     const std::optional<std::string_view> field = TrimmedField(fields, 1);

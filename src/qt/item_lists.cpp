@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "kinds.h"
+
 namespace formkeeper::qt {
 namespace {
 
@@ -81,6 +83,15 @@ QStringList ItemList::Items() const {
   return items;
 }
 
+bool ItemList::HasItems(const std::vector<std::string>& items) const {
+  const int count = Count();
+  if (static_cast<size_t>(count) != items.size()) return false;
+  for (int i = 0; i < count; ++i) {
+    if (!SameText(ItemText(i), items[static_cast<size_t>(i)])) return false;
+  }
+  return true;
+}
+
 // --- list box ----------------------------------------------------------------
 
 int ListBoxItems::Count() const { return list_.count(); }
@@ -115,7 +126,7 @@ bool ListBoxItems::ReplaceItems(const QStringList& items, std::string* /*why*/) 
 }
 
 void ListBoxItems::SetItemIndex(int index) {
-  if (index == ItemIndex()) return;
+  // Exactly that row, also where several were selected.
   Select(index >= 0 && index < list_.count() ? index : -1);
 }
 
@@ -147,8 +158,24 @@ bool ComboBoxItems::ReplaceItems(const QStringList& items, std::string* /*why*/)
 }
 
 void ComboBoxItems::SetItemIndex(int index) {
-  if (index == ItemIndex()) return;
-  combo_.setCurrentIndex(index >= 0 && index < combo_.count() ? index : -1);
+  if (index >= 0 && index < combo_.count()) {
+    if (index != combo_.currentIndex()) {
+      combo_.setCurrentIndex(index);
+    } else if (combo_.isEditable()) {
+      // The edit text shows the item, as it does when the index is set anew.
+      const QString item = combo_.itemText(index);
+      if (combo_.currentText() != item) combo_.setEditText(item);
+    }
+  } else if (index == -1) {
+    // No item: an editable box keeps its edit text, as after ReplaceItems.
+    if (combo_.currentIndex() < 0) return;
+    const QString text = combo_.currentText();
+    combo_.setCurrentIndex(-1);
+    if (combo_.isEditable()) combo_.setEditText(text);
+  } else if (combo_.currentIndex() >= 0 || !combo_.currentText().isEmpty()) {
+    // An index outside the items selects nothing and empties the edit text.
+    combo_.setCurrentIndex(-1);
+  }
 }
 
 void ComboBoxItems::Select(int index) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -24,14 +25,18 @@ class ItemList {
   // 0 <= index < Count().
   virtual QString ItemText(int index) const = 0;
   QStringList Items() const;
+  // Whether the items are exactly these UTF-8 texts, in this order.
+  bool HasItems(const std::vector<std::string>& items) const;
   // The selected position, -1 for none.
   virtual int ItemIndex() const = 0;
   // Classic: replaces the items, with what the control then does to its
   // selection (see ListMode::kClassic). False with *why when it cannot.
   virtual bool ReplaceItems(const QStringList& items, std::string* why) = 0;
   // Classic: writes the index as the control takes it (a list or combo box:
-  // the current value does nothing, anything outside the items selects
-  // nothing; a radio group clamps into -1..count-1).
+  // anything outside the items selects nothing; a radio group clamps into
+  // -1..count-1). The selection it leaves does not depend on the one before,
+  // so it is the same whether ReplaceItems ran or not; only a change
+  // signals.
   virtual void SetItemIndex(int index) = 0;
   // Selects the item at index (0 <= index < count), or nothing for -1.
   virtual void Select(int index) = 0;

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -241,6 +242,48 @@ TEST_F(BindingTest, ClassicModeReplacesTheItemsAndReportsAnIndexThatDidNotFit) {
   EXPECT_EQ(report.controls[1].outcome, ControlOutcome::kRestored);
 }
 
+// A classic entry whose items the control holds already changes only the
+// selection, and only when it differs: the application's items (with their
+// data), its model and its signals are left alone. A list box that had
+// several rows selected ends with exactly the saved one, as after a
+// replacement of its items.
+TEST_F(BindingTest, ClassicModeLeavesItemsThatAreAlreadyThere) {
+  QWidget root;
+  auto* list = Add(root, "ListBox1", new QListWidget);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->addItems({"A", "B", "C"});
+  list->item(1)->setData(Qt::UserRole, 42);
+  list->item(0)->setSelected(true);
+  list->item(2)->setSelected(true);
+  auto* combo = Add(root, "ComboBox1", new QComboBox);
+  combo->addItems({"P", "Q"});
+  combo->setItemData(1, 7);
+  combo->setCurrentIndex(1);
+  QGroupBox* box = RadioBox(root, "RadioGroup1", {"X", "Y"});
+  Radios(*box)[0]->setChecked(true);
+
+  QSignalSpy list_rows_removed(list->model(), &QAbstractItemModel::rowsRemoved);
+  QSignalSpy combo_rows_removed(combo->model(), &QAbstractItemModel::rowsRemoved);
+  QSignalSpy combo_index(combo, &QComboBox::currentIndexChanged);
+  QSignalSpy radio_toggled(Radios(*box)[0], &QRadioButton::toggled);
+
+  Load(root, {"LISTBOX1=A,B,C;0", "COMBOBOX1=P,Q;1", "RADIOGROUP1=X,Y;0"}, ListMode::kClassic);
+  EXPECT_THAT(Save(root), ElementsAre("LISTBOX1=A,B,C;0", "COMBOBOX1=P,Q;1", "RADIOGROUP1=X,Y;0"));
+  EXPECT_EQ(list->selectedItems().size(), 1) << "only the saved row stays selected";
+  EXPECT_EQ(list->item(1)->data(Qt::UserRole).toInt(), 42);
+  EXPECT_EQ(combo->itemData(1).toInt(), 7);
+  EXPECT_EQ(list_rows_removed.count(), 0);
+  EXPECT_EQ(combo_rows_removed.count(), 0);
+  EXPECT_EQ(combo_index.count(), 0);
+  EXPECT_EQ(radio_toggled.count(), 0);
+
+  Load(root, {"LISTBOX1=A,B,C;2", "COMBOBOX1=P,Q;0", "RADIOGROUP1=X,Y;1"}, ListMode::kClassic);
+  EXPECT_THAT(Save(root), ElementsAre("LISTBOX1=A,B,C;2", "COMBOBOX1=P,Q;0", "RADIOGROUP1=X,Y;1"));
+  EXPECT_EQ(list_rows_removed.count(), 0);
+  EXPECT_EQ(combo_index.count(), 1);
+  EXPECT_EQ(radio_toggled.count(), 1);
+}
+
 // A group box's radio buttons are added (into its layout, after the last
 // one) and removed; the checked position is kept, lowered to the last
 // button, then the saved index clamped into the buttons.
@@ -377,6 +420,12 @@ TEST_F(BindingTest, ClassicKindsWriteAndRestoreExactlyAsTheKeepersOwnForm) {
        "RADIOGROUP1=P,Q,R,S;99", "PAGECONTROL1=1"},
       {"RADIOGROUP1=X,Y", "COMBOBOX1=X,Y;1", R"(EDIT1="Hello, ""world""; a=b")"},
       {"LISTBOX1=;-1", "COMBOBOX1=X,Y;5", "RADIOGROUP1=P;-5", "CHECKBOX1=true"},
+      // The items each control holds already, with every kind of index.
+      {"LISTBOX1=;0", "COMBOBOX1=X,Y;0", "RADIOGROUP1=P;0"},
+      {"COMBOBOX1=X,Y;-1", "RADIOGROUP1=P;-1"},
+      {"COMBOBOX1=X,Y;7", "RADIOGROUP1=P;3"},
+      {"COMBOBOX1=X,Y;1", "RADIOGROUP1=P;-9"},
+      {"COMBOBOX1=X,Y;-3"},
       {"LISTBOX1=a,b;zz", R"(COMBOBOX1="",x;0)", "RADIOGROUP1=,,;1", "PAGECONTROL1=2",
        R"(EDIT1="")", "CHECKBOX1=1"},
       {R"(LISTBOX1="1,2,""3 4"",""say """"hi""""""";3)", "RADIOGROUP1=Größe,数量;1"},
