@@ -95,7 +95,10 @@ enum class ListMode {
   // radio buttons (new ones go into the layout next to the last button, or
   // into the box's layout); a QButtonGroup's new buttons are placed next to
   // its last button. An index that did not fit is reported as rejected
-  // with what was done instead.
+  // with what was done instead. Saved items equal to the control's own
+  // (same texts, same order) are left in place with their data, and only a
+  // selection that differs is changed: the same result without rebuilding
+  // the control or signalling changes that are none.
   kClassic,
 };
 
