@@ -262,7 +262,7 @@ TEST_F(BindingTest, ClassicModeLeavesItemsThatAreAlreadyThere) {
   QGroupBox* box = RadioBox(root, "RadioGroup1", {"X", "Y"});
   Radios(*box)[0]->setChecked(true);
 
-  QSignalSpy list_rows_removed(list->model(), &QAbstractItemModel::rowsRemoved);
+  QSignalSpy list_reset(list->model(), &QAbstractItemModel::modelReset);
   QSignalSpy combo_rows_removed(combo->model(), &QAbstractItemModel::rowsRemoved);
   QSignalSpy combo_index(combo, &QComboBox::currentIndexChanged);
   QSignalSpy radio_toggled(Radios(*box)[0], &QRadioButton::toggled);
@@ -272,14 +272,14 @@ TEST_F(BindingTest, ClassicModeLeavesItemsThatAreAlreadyThere) {
   EXPECT_EQ(list->selectedItems().size(), 1) << "only the saved row stays selected";
   EXPECT_EQ(list->item(1)->data(Qt::UserRole).toInt(), 42);
   EXPECT_EQ(combo->itemData(1).toInt(), 7);
-  EXPECT_EQ(list_rows_removed.count(), 0);
+  EXPECT_EQ(list_reset.count(), 0);
   EXPECT_EQ(combo_rows_removed.count(), 0);
   EXPECT_EQ(combo_index.count(), 0);
   EXPECT_EQ(radio_toggled.count(), 0);
 
   Load(root, {"LISTBOX1=A,B,C;2", "COMBOBOX1=P,Q;0", "RADIOGROUP1=X,Y;1"}, ListMode::kClassic);
   EXPECT_THAT(Save(root), ElementsAre("LISTBOX1=A,B,C;2", "COMBOBOX1=P,Q;0", "RADIOGROUP1=X,Y;1"));
-  EXPECT_EQ(list_rows_removed.count(), 0);
+  EXPECT_EQ(list_reset.count(), 0);
   EXPECT_EQ(combo_index.count(), 1);
   EXPECT_EQ(radio_toggled.count(), 1);
 }
