@@ -75,14 +75,6 @@ void Place(QAbstractButton& button, QWidget& parent, QAbstractButton* anchor,
 
 }  // namespace
 
-QStringList ItemList::Items() const {
-  QStringList items;
-  const int count = Count();
-  items.reserve(count);
-  for (int i = 0; i < count; ++i) items.append(ItemText(i));
-  return items;
-}
-
 bool ItemList::HasItems(const std::vector<std::string>& items) const {
   const int count = Count();
   if (static_cast<size_t>(count) != items.size()) return false;

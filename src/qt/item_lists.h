@@ -24,7 +24,6 @@ class ItemList {
   virtual int Count() const = 0;
   // 0 <= index < Count().
   virtual QString ItemText(int index) const = 0;
-  QStringList Items() const;
   // Whether the items are exactly these UTF-8 texts, in this order.
   bool HasItems(const std::vector<std::string>& items) const;
   // The selected position, -1 for none.
