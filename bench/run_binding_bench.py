@@ -15,11 +15,18 @@ widget tree, timed where they happen, against the whole (binding_bench
 that of the widget kinds' captures and applies, the widgets' own reading
 and setting (--kind-share). What is left is the keeper's own work and the
 file.
+When FOLDER is on a disk, the in-process ratios are taken once more with
+the files in memory (/dev/shm, where a sync costs nothing): the ratio of the
+two sides' work without the disk, and, by the difference of the medians,
+what the file costs each side on this disk. Both sides' work varies little
+from day to day; a disk's sync time can vary much, and with it the ratio on
+disk, so this tells a missed target's cause.
 
 usage: run_binding_bench.py BINDING_BENCH FOLDER
 environment: PAIRS, the pairs behind each ratio (default 100)
 """
 import os
+import statistics
 import subprocess
 import sys
 
@@ -43,6 +50,31 @@ SHARES = [(mode, n, Ratio("%s / restore and save, %s widgets" % (part, label), p
           for n, label in ((100, "100"), (1000, "1,000"))]
 
 
+def in_memory_ratios():
+    return [Ratio(ratio.label.replace(", one process", ", in memory"), ratio.numerator,
+                  ratio.denominator, None, True, True)
+            for ratio in TARGETS if ratio.in_process]
+
+
+def file_system_type(folder):
+    return subprocess.run(["stat", "-f", "-c", "%T", folder], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def report_file_parts(on_disk, in_memory):
+    """Prints, per form size, the median time of each side on disk less its
+    median time in memory: what the file costs that side."""
+    for disk, memory in zip(on_disk, in_memory):
+        parts = []
+        for index, side in ((0, "QSettings"), (1, "binding")):
+            on = statistics.median(pair[index] for pair in disk.pairs)
+            off = statistics.median(pair[index] for pair in memory.pairs)
+            parts.append("%s %.0f us" % (side, (on - off) / 1e3))
+        label = disk.label.replace("QSettings / binding", "the file's part").replace(
+            ", one process", "")
+        print("%-50s %s" % (label, ", ".join(parts)))
+
+
 def measure_share(bench, folder, mode, n, ratio, pairs):
     print("share: %s" % ratio.label, flush=True)
     out = subprocess.run([bench, "--%s=%d" % (mode, n), "--pairs=%d" % pairs,
@@ -59,6 +91,12 @@ def main():
     measure(bench, folder, TARGETS, pairs)
     for mode, n, ratio in SHARES:
         measure_share(bench, folder, mode, n, ratio, pairs)
+    memory = "/dev/shm"
+    in_memory = []
+    if file_system_type(folder) != "tmpfs" and os.path.isdir(memory) and \
+            file_system_type(memory) == "tmpfs":
+        in_memory = in_memory_ratios()
+        measure(bench, memory, in_memory, pairs)
     show_load("after")
     print("\n== ratios: median of the per-pair ratios, 95% interval for it (order statistics)")
     print(HEADER)
@@ -69,6 +107,13 @@ def main():
           "\n   the file")
     for _, _, ratio in SHARES:
         report(ratio)
+    if in_memory:
+        print("\n== without the disk (for reference): the same in-process pairs with the files in"
+              "\n   /dev/shm, where a sync costs nothing; then what the file costs each side on"
+              "\n   this disk (median on disk less median in memory)")
+        for ratio in in_memory:
+            report(ratio)
+        report_file_parts([ratio for ratio in TARGETS if ratio.in_process], in_memory)
 
 
 if __name__ == "__main__":

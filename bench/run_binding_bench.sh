@@ -7,12 +7,15 @@
 #   QSettings by hand / binding at 100 widgets     target >= 1
 # and the shares of the binding's restore and save spent walking the widget
 # tree (its two walks) and in the widget kinds' captures and applies, each
-# timed where it happens. Each ratio is the median of the per-pair ratios
-# with a distribution-free 95% interval for that median;
-# a target is "met" only when the whole interval is on its side, "MISSED"
-# when the whole interval is on the other, else "unclear".
-# Both sides write their file with one synced write, so the figures depend
-# on the file system; the run reports the one it used.
+# timed where it happens; and, when the files are on a disk, the in-process
+# ratios once more with the files in /dev/shm (the work without the disk)
+# and what the file costs each side. Each ratio is the median of the
+# per-pair ratios with a distribution-free 95% interval for that median; a
+# target is "met" only when the whole interval is on its side, "MISSED" when
+# the whole interval is on the other, else "unclear".
+# Each save of either side syncs its file (QSettings also syncs its lock
+# file), so the figures depend on the file system; the run reports the one
+# it used.
 # Environment: PAIRS (pairs behind each ratio, default 100), FORMKEEPER_BENCH_DIR
 # (folder for the files; default: the build folder; /dev/shm shows the cost
 # without the disk), BUILD_DIR (an already configured build folder instead of
