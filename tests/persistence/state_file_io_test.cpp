@@ -579,6 +579,94 @@ TEST_F(StateFileFaultTest, APlantedLinkFurtherAlongIsRefusedToo) {
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"WXYZ.TXT", "private.txt", "shared"}));
 }
 
+// A save with nothing to write deletes the state file, but only where a save
+// could have replaced it: the file a permitted link points to goes and the
+// link stays; a file the user may not write, one another instance is saving
+// or loading, anything but a regular file, and what a planted link points to
+// all stay. Deleting never fails: what stays is no error.
+TEST_F(StateFileFaultTest, DeletingFollowsTheRulesOfSaving) {
+  const std::string target = dir_ + "/real/state.txt";
+  const std::string shared = dir_ + "/shared";
+  struct Case {
+    const char* what;
+    std::function<void()> stage;  // path_ holds previous_ already
+    std::string name;             // the name deleted (default path_)
+    bool as_nobody;
+    std::string gone;  // the file that goes, "" when all stays
+  };
+  int held = -1;
+  const Case cases[] = {
+      {"a file the user may write",
+       [&] { ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0); }, "", true, path_},
+      {"a read-only file",
+       [&] {
+         ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0);
+         ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+       },
+       "", true, ""},
+      {"a file another instance loads",
+       [&] {
+         held = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+         ASSERT_EQ(flock(held, LOCK_SH | LOCK_NB), 0);
+       },
+       "", false, ""},
+      {"a FIFO",
+       [&] {
+         ASSERT_EQ(unlink(path_.c_str()), 0);
+         ASSERT_EQ(mkfifo(path_.c_str(), 0666), 0);
+       },
+       "", false, ""},
+      {"a link to the user's file",
+       [&] {
+         test::WriteBytes(target, previous_);
+         ASSERT_EQ(symlink(target.c_str(), (dir_ + "/link").c_str()), 0);
+       },
+       dir_ + "/link", false, target},
+      {"a link planted in a shared folder",
+       [&] {
+         test::WriteBytes(target, previous_);
+         ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+         ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+         ASSERT_EQ(symlink(target.c_str(), (shared + "/WXYZ.TXT").c_str()), 0);
+         ASSERT_EQ(lchown((shared + "/WXYZ.TXT").c_str(), kNobody, kNobody), 0);
+       },
+       shared + "/WXYZ.TXT", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ + "/real");
+    fs::remove_all(shared);
+    fs::remove(dir_ + "/link");
+    fs::remove(path_);
+    ASSERT_EQ(mkdir((dir_ + "/real").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    test::WriteBytes(path_, previous_);
+    ASSERT_NO_FATAL_FAILURE(c.stage());
+    const std::string name = c.name.empty() ? path_ : c.name;
+    const bool was_link = fs::is_symlink(name);
+    {
+      std::unique_ptr<test::Unprivileged> nobody;
+      if (c.as_nobody) nobody = std::make_unique<test::Unprivileged>();
+      platform::DeleteFile(name);
+    }
+    if (held >= 0) close(held);
+    held = -1;
+    if (c.gone.empty()) {
+      EXPECT_TRUE(fs::exists(fs::symlink_status(path_)));
+      EXPECT_EQ(fs::is_fifo(path_) ? previous_ : test::ReadBytes(path_), previous_);
+      if (!c.name.empty()) {
+        EXPECT_EQ(test::ReadBytes(target), previous_);
+      }
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(c.gone)));
+      if (c.gone != path_) {
+        EXPECT_EQ(test::ReadBytes(path_), previous_);
+      }
+    }
+    EXPECT_EQ(fs::is_symlink(name), was_link) << "a link stays a link";
+  }
+}
+
 // A 64 KiB file system of its own, in a mount namespace private to this
 // test process.
 TEST_F(StateFileFaultTest, FullDiskKeepsPreviousFile) {

@@ -344,6 +344,26 @@ TEST_F(StateFileIoTest, FileHeldByAnotherProcess) {
   }
 }
 
+// A save with nothing to write deletes the state file, but only where a save
+// could have replaced it: a read-only file and a file another process holds
+// open stay, and deleting never fails.
+TEST_F(StateFileIoTest, DeletingFollowsTheRulesOfSaving) {
+  test::WriteBytes(path_, previous_);
+  ASSERT_TRUE(SetFileAttributesW(Widen(path_).c_str(), FILE_ATTRIBUTE_READONLY));
+  platform::DeleteFile(path_);
+  EXPECT_EQ(test::ReadBytes(path_), previous_) << "read-only";
+  ASSERT_TRUE(SetFileAttributesW(Widen(path_).c_str(), FILE_ATTRIBUTE_NORMAL));
+  {
+    OtherProcessHolding other(path_, L"read");
+    ASSERT_EQ(other.Status(), "held");
+    platform::DeleteFile(path_);
+    EXPECT_EQ(test::ReadBytes(path_), previous_) << "held by another process";
+  }
+  platform::DeleteFile(path_);
+  EXPECT_TRUE(FolderEntries().empty()) << "a file no one holds goes";
+  platform::DeleteFile(path_);  // nothing there: no error either
+}
+
 // A folder in which no file can be created. Windows has no switch for that
 // which holds for every user (its read-only attribute on a folder does not
 // stop creating files, and an administrator passes the permissions), and

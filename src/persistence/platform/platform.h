@@ -41,7 +41,11 @@ std::string ExpandFileName(const std::string& fn);
 // link whatever it points to, so that ReadFile reports the refusal.
 bool FileExists(const std::string& fn);
 
-// Deletes fn; the outcome is ignored.
+// Deletes fn where a save could replace it, following links as ReplaceFile
+// does (the file a link points to goes, the link stays); leaves a file that
+// ReplaceFile would refuse (read-only, held by another instance, not a
+// regular file, behind a link that may not be followed). The outcome is
+// ignored: a missing file or one that stays is no error.
 void DeleteFile(const std::string& fn);
 
 // The bytes of file fn, read while other writers are excluded where the

@@ -302,6 +302,37 @@ std::string WriteTempFile(const std::string& dir, const std::string& base, Piece
   ThrowCreate(full_path, EEXIST);
 }
 
+// Opens the existing file full_path names, to replace or delete it: links
+// are followed as FollowPermittedLinks does and *target is set to the name
+// reached. The file is opened for writing but never written through: the
+// open proves it may be replaced (a read-only file fails here, and is not
+// bypassed by a rename), and *file carries the exclusive lock, which keeps
+// other instances out until it closes. Returns 0 with *file and *st set;
+// ENOENT when there is no file (*target is where a new one goes); EWOULDBLOCK
+// while another instance saves or loads it; EINVAL for a device or FIFO;
+// else the errno of the open.
+int OpenToReplace(const std::string& full_path, Fd* file, struct stat* st, std::string* target) {
+  for (int attempt = 0;; ++attempt) {
+    int open_err = 0;
+    file->Reset(OpenFollowingPermittedLinks(
+        full_path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, target, &open_err));
+    if (!file->valid()) return open_err;
+    if (flock(file->get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return EWOULDBLOCK;
+    // Other flock errors (a file system without locks) leave us unlocked but
+    // still safe: a rename keeps the file whole.
+    if (fstat(file->get(), st) != 0) return errno;
+    if (!S_ISREG(st->st_mode)) return EINVAL;
+    // Still the file at that name (lstat: a link put there since is not it).
+    struct stat now {};
+    if (lstat(target->c_str(), &now) == 0 && now.st_dev == st->st_dev &&
+        now.st_ino == st->st_ino) {
+      return 0;
+    }
+    // Replaced between our open and our lock by another saver: once more.
+    if (attempt >= 1) return EWOULDBLOCK;
+  }
+}
+
 }  // namespace
 
 std::string ExpandFileName(const std::string& fn) {
@@ -347,9 +378,15 @@ bool FileExists(const std::string& fn) {
 }
 
 void DeleteFile(const std::string& fn) {
-  // The outcome is deliberately ignored: a missing or undeletable file is no
-  // error for the caller.
-  unlink(fn.c_str());
+  // What a save may replace, and only that, may go: the file a permitted
+  // link points to (the link stays, as it does when saving), not a file the
+  // user may not write, one another instance is saving or loading, or
+  // anything but a regular file. The outcome is deliberately ignored: a file
+  // that is not there or must stay is no error for the caller.
+  std::string target;
+  Fd file;
+  struct stat st {};
+  if (OpenToReplace(ExpandFileName(fn), &file, &st, &target) == 0) unlink(target.c_str());
 }
 
 std::string ReadFile(const std::string& fn, uint64_t max_size) {
@@ -386,39 +423,11 @@ void ReplaceFile(const std::string& fn, Pieces bytes) {
   // A link is followed where the rule of MayFollowLink allows: the file it
   // points to is replaced, the link stays. target is the name replaced.
   std::string target;
-
-  // The existing file, opened for writing but never written through: the
-  // open proves it may be replaced (a read-only file fails here, and is not
-  // bypassed by the rename), and its descriptor carries the exclusive lock
-  // until the new file is in place.
   Fd old;
   struct stat old_st {};
-  bool existed = false;
-  for (int attempt = 0;; ++attempt) {
-    int open_err = 0;
-    old.Reset(OpenFollowingPermittedLinks(full_path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                                          &target, &open_err));
-    if (!old.valid()) {
-      if (open_err == ENOENT) break;  // a new file
-      ThrowCreate(full_path, open_err);
-    }
-    if (flock(old.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      ThrowCreate(full_path, EWOULDBLOCK);  // another instance is saving or loading
-    }
-    // Other flock errors (a file system without locks) leave us unlocked but
-    // still safe: the rename keeps the file whole.
-    if (fstat(old.get(), &old_st) != 0) ThrowCreate(full_path, errno);
-    if (!S_ISREG(old_st.st_mode)) ThrowCreate(full_path, EINVAL);  // a device, a FIFO
-    // Still the file at that name (lstat: a link put there since is not it).
-    struct stat now {};
-    if (lstat(target.c_str(), &now) == 0 && now.st_dev == old_st.st_dev &&
-        now.st_ino == old_st.st_ino) {
-      existed = true;
-      break;
-    }
-    // Replaced between our open and our lock by another saver: once more.
-    if (attempt >= 1) ThrowCreate(full_path, EWOULDBLOCK);
-  }
+  const int open_err = OpenToReplace(full_path, &old, &old_st, &target);
+  if (open_err != 0 && open_err != ENOENT) ThrowCreate(full_path, open_err);
+  const bool existed = open_err == 0;
 
   const std::string dir = FolderOf(target);
   const size_t slash = target.rfind('/');

@@ -203,9 +203,22 @@ bool FileExists(const std::string& fn) {
 }
 
 void DeleteFile(const std::string& fn) {
-  // The outcome is deliberately ignored: a missing or undeletable file is no
-  // error for the caller.
-  DeleteFileW(Widen(fn).c_str());
+  // What a save may replace, and only that, may go: the file a link points
+  // to (the link stays, as it does when saving), not a read-only file, one
+  // another program holds open (no sharing asked for), or anything but a
+  // disk file. The outcome is deliberately ignored: a file that is not there
+  // or must stay is no error for the caller.
+  Handle file(CreateFileW(Widen(fn).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    return;
+  }
+  // The file goes when its handle closes, right after this.
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 std::string ReadFile(const std::string& fn, uint64_t max_size) {
