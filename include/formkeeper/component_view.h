@@ -11,7 +11,10 @@
 
 namespace formkeeper {
 
-// Something a form owns. Its name is unique within the owner.
+// Something a form owns. Its name (UTF-8) names its state-file entry: it
+// should differ from every other component's name ignoring case and hold no
+// "=" or line break (see TUserConfig::SaveToFile2 for what the keeper does
+// when it does not).
 class Component {
  public:
   virtual ~Component() = default;
@@ -29,9 +32,10 @@ class Component {
 class ComponentOwner {
  public:
   virtual ~ComponentOwner() = default;
-  // Called by the keeper once at the start of each operation, before it
-  // lists the components: an owner whose components come and go (a widget
-  // tree walked afresh) brings its list up to date here.
+  // Called by the keeper before it lists the components, once in each
+  // operation that reaches the form (a load only after reading its file, and
+  // not at all when there is none): an owner whose components come and go (a
+  // widget tree walked afresh) brings its list up to date here.
   virtual void Refresh() {}
   virtual int ComponentCount() const = 0;
   // 0 <= index < ComponentCount(); never null.

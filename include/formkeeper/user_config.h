@@ -37,9 +37,14 @@ class TUserConfig {
 
   // Captures every kept control, in creation order, one entry each, and
   // writes the state file fn (replacing it atomically). When no control
-  // gives an entry, deletes fn instead (ignoring the outcome). A control
-  // whose entry would hold a CR, LF or NUL (which would break the file's
-  // lines) is skipped and reported so.
+  // gives an entry, deletes fn instead where a save could replace it
+  // (EntryList::SaveToFile's rules; a file that stays is no error). A
+  // control is skipped and reported so when its entry would hold a CR, LF or
+  // NUL (which would break the file's lines) or its name holds "=" (which
+  // would end the entry's name early). An entry's name is the control's name
+  // in upper case, so names must differ ignoring case: of controls whose
+  // names do not, the last one's entry is written and the others are
+  // reported as skipped (and a load gives that entry to all of them).
   // Throws FileCreateError when fn cannot be created or replaced (read-only
   // folder or file, another instance saving or loading it) and FileWriteError
   // when writing fails part-way; in both cases the previous file is intact.

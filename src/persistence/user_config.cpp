@@ -55,6 +55,13 @@ bool BreaksLine(std::string_view text) {
          text.find('\0') != std::string_view::npos;
 }
 
+// Whether name cannot be an entry's name: it would break the file's lines,
+// or its "=" would end the name early, so that the entry came back under
+// another name. Names are short: one pass over each.
+bool UnfitName(std::string_view name) {
+  return name.find_first_of(std::string_view("=\r\n\0", 4)) != std::string_view::npos;
+}
+
 // One operation's report. Its control reports are written over those of
 // the previous operation, so that their strings' storage is used again
 // (each report allocated anew costs more than capturing most controls);
@@ -78,9 +85,9 @@ class ReportWriter {
   }
 
   // name is the component's, taken once per operation (a copy each time it
-  // is asked for).
-  void Add(std::string&& name, const KindAdapter& kind, KindResult&& result) {
-    if (report_ == nullptr) return;
+  // is asked for). Returns the control's position in the report.
+  size_t Add(std::string&& name, const KindAdapter& kind, KindResult&& result) {
+    if (report_ == nullptr) return written_++;
     std::vector<ControlReport>& controls = report_->controls;
     if (written_ == controls.size()) controls.emplace_back();
     // Mostly the same control as last time, and nearly always no reason.
@@ -93,6 +100,17 @@ class ReportWriter {
     if (!result.reason.empty() || !control.reason.empty()) {
       control.reason = std::move(result.reason);
     }
+    return written_ - 1;
+  }
+
+  // The entry of the control at position went: the later control at
+  // position by wrote its own under the same name.
+  void Superseded(size_t position, size_t by) {
+    if (report_ == nullptr) return;
+    ControlReport& control = report_->controls[position];
+    control.outcome = ControlOutcome::kSkipped;
+    control.reason = "its entry was replaced by that of " + report_->controls[by].name +
+                     ", whose name is the same ignoring case";
   }
 
   bool active() const { return report_ != nullptr; }
@@ -126,10 +144,13 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   // and checked for a repeated name once at the end, which is much cheaper
   // for a large form than a look-up per control. Should two names be the
   // same (ignoring case), the form is captured again the exact way: a name
-  // already present has its line replaced in place.
+  // already present has its line replaced in place, and the control whose
+  // entry went is reported as skipped (line_owner: the report position of
+  // the control each line came from).
   // Each entry is put together in one buffer, "NAME=VALUE", reused from
   // one control to the next.
   std::string line;
+  std::vector<size_t> line_owner;
   const auto capture = [&](bool replace) {
     report.Restart(count);
     for (int i = 0; i < count; ++i) {
@@ -146,6 +167,12 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
       line.clear();
       AppendUpperCaseName(name, &line);
       const size_t name_size = line.size();
+      if (UnfitName(line)) {
+        report.Add(std::move(name), *kind,
+                   KindResult::Skipped(
+                       "its name holds \"=\" or a line break, which an entry's name cannot hold"));
+        continue;
+      }
       line += '=';
       fields.AppendJoined(&line);
       const std::string_view value = std::string_view(line).substr(name_size + 1);
@@ -154,14 +181,23 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
                    KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
         continue;
       }
-      if (!value.empty()) {
-        if (replace) {
-          entries.SetValue(std::string_view(line).substr(0, name_size), value);
+      if (value.empty()) {
+        report.Add(std::move(name), *kind, std::move(result));
+      } else if (!replace) {
+        entries.Append(line);
+        report.Add(std::move(name), *kind, std::move(result));
+      } else {
+        const std::string_view kept_name = std::string_view(line).substr(0, name_size);
+        const int replaced = entries.IndexOf(kept_name);
+        entries.SetValue(kept_name, value);
+        const size_t position = report.Add(std::move(name), *kind, std::move(result));
+        if (replaced < 0) {
+          line_owner.push_back(position);
         } else {
-          entries.Append(line);
+          report.Superseded(line_owner[static_cast<size_t>(replaced)], position);
+          line_owner[static_cast<size_t>(replaced)] = position;
         }
       }
-      report.Add(std::move(name), *kind, std::move(result));
     }
   };
   entries.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 32);

@@ -168,6 +168,67 @@ TEST_F(KeeperTest, TextWithALineBreakIsSkippedAndReported) {
   EXPECT_EQ(report.controls[4].outcome, ControlOutcome::kWritten);
 }
 
+// A name that cannot name an entry: its "=" would end the entry's name early
+// (so the value came back under another name), its line break would start a
+// line of its own (which a load would take for another control's entry).
+// Such a control is skipped and reported; every other control is written.
+TEST_F(KeeperTest, NameThatCannotNameAnEntryIsSkippedAndReported) {
+  const std::string bad_names[] = {"p=q", "x\nEdit9", "x\rEdit9", std::string("x\0Edit9", 7)};
+  MemoryForm form;
+  form.Add<MemoryEdit>("Edit1", "before");
+  for (const std::string& name : bad_names) form.Add<MemoryEdit>(name, "t=evil");
+  form.Add<MemoryEdit>("Edit5", "after");
+  KeeperReport report;
+  TUserConfig keeper(form);
+  keeper.SetReport(&report);
+  keeper.SaveToFile2(kFileName);
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"EDIT1=before", "EDIT5=after"}));
+  ASSERT_EQ(report.controls.size(), 6u);
+  for (size_t i = 1; i <= 4; ++i) {
+    EXPECT_EQ(report.controls[i].outcome, ControlOutcome::kSkipped) << test::Hex(bad_names[i - 1]);
+    EXPECT_THAT(report.controls[i].reason, ::testing::HasSubstr("name"))
+        << test::Hex(bad_names[i - 1]);
+  }
+}
+
+// Of controls whose names are the same ignoring case, the last one's entry is
+// the one written (in the place of the first); each control whose entry was
+// replaced is reported as skipped, naming the control that replaced it, so
+// the report does not claim a value was kept that is not in the file.
+TEST_F(KeeperTest, ControlWhoseEntryALaterOneReplacesIsReportedSkipped) {
+  MemoryForm form;
+  form.Add<MemoryEdit>("dup", "first");
+  form.Add<MemoryEdit>("Other", "o");
+  form.Add<MemoryEdit>("DUP", "second");
+  form.Add<MemoryEdit>("Unique", "");
+  form.Add<MemoryCheckBox>("dUp", true);
+  KeeperReport report;
+  TUserConfig keeper(form);
+  keeper.SetReport(&report);
+  keeper.SaveToFile2(kFileName);
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"DUP=1", "OTHER=o", "UNIQUE=\"\""}));
+  struct Expected {
+    const char* name;
+    ControlOutcome outcome;
+    const char* reason;
+  };
+  const Expected expected[] = {
+      {"dup", ControlOutcome::kSkipped,
+       "its entry was replaced by that of DUP, whose name is the same ignoring case"},
+      {"Other", ControlOutcome::kWritten, ""},
+      {"DUP", ControlOutcome::kSkipped,
+       "its entry was replaced by that of dUp, whose name is the same ignoring case"},
+      {"Unique", ControlOutcome::kWritten, ""},
+      {"dUp", ControlOutcome::kWritten, ""},
+  };
+  ASSERT_EQ(report.controls.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(report.controls[i].name, expected[i].name) << i;
+    EXPECT_EQ(report.controls[i].outcome, expected[i].outcome) << expected[i].name;
+    EXPECT_EQ(report.controls[i].reason, expected[i].reason) << expected[i].name;
+  }
+}
+
 // A report kept from one operation to the next holds only what the last one
 // did: no control, reason or unknown entry of an earlier one stays behind,
 // and a load that finds no file reports nothing.
