@@ -36,7 +36,7 @@ std::string DecodeStateText(std::string_view bytes, const std::string& code_page
 
 // DecodeStateText without a copy where none is needed: returns a view into
 // bytes when they are valid UTF-8 read as UTF-8, otherwise a view of the
-// decoded text, which is stored in *storage.
+// decoded text, which is stored in *storage (storage must not be null).
 std::string_view DecodeStateTextView(std::string_view bytes, const std::string& code_page,
                                      std::string* storage);
 

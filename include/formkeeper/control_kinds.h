@@ -133,11 +133,11 @@ class KindTable {
   // An empty table: it keeps nothing.
   KindTable() = default;
 
-  // Adds kind after the kinds already there: it decides only for components
-  // that no earlier kind claims.
+  // Adds kind (not null) after the kinds already there: it decides only for
+  // components that no earlier kind claims.
   KindTable& Add(std::shared_ptr<const KindAdapter> kind);
-  // Adds kind before all others: for a control class whose own kind must win
-  // over the kind of a class it derives from.
+  // Adds kind (not null) before all others: for a control class whose own
+  // kind must win over the kind of a class it derives from.
   KindTable& AddFirst(std::shared_ptr<const KindAdapter> kind);
 
   // The kind of component, nullptr when it is of none (it is not kept).
@@ -156,8 +156,8 @@ class KindTable {
   std::vector<std::shared_ptr<const KindAdapter>> kinds_;
 };
 
-// The classic kind numbered kind (ckEdit..ckPageControl), as Classic() holds
-// it.
+// The classic kind numbered kind, as Classic() holds it. kind is one of
+// ckEdit..ckPageControl; any other value throws std::out_of_range.
 const KindAdapter& ClassicKind(ControlKind kind);
 
 }  // namespace formkeeper

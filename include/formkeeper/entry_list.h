@@ -36,7 +36,10 @@ std::vector<std::string> SplitLines(std::string_view text);
 // never matches a name. Names compare case-insensitively, each character by
 // its simple upper case, the same on every platform. Look-ups go through a hash
 // index from name to first matching line, so a load of m lines and n
-// look-ups costs O(n + m).
+// look-ups costs O(n + m). The index is built when a look-up first needs it,
+// also by the const look-ups, so one list must not be used from two threads
+// at once, even only for reading. Names given to it hold no "=" (a line's
+// name ends at its first "=", so such a name would never match its line).
 class EntryList {
  public:
   // Replaces the lines by those of file fn, decoded as DecodeStateText says.

@@ -34,21 +34,25 @@ class FormState : public QObject {
   // Keeps the state of form (its widget tree, see widget_form.h) in the file
   // filePath, taken as it is (a relative path against the current folder
   // at each operation). An empty filePath means defaultFilePath(form). The
-  // form is not owned; once it is destroyed, restore and save fail.
+  // form is not owned; once it is destroyed (or when it is null), restore and
+  // save fail.
   explicit FormState(QWidget* form, const QString& filePath = QString(), QObject* parent = nullptr);
   ~FormState() override;
 
   // The one call: a FormState owned by form (destroyed with it), restored
   // now and saving automatically (setAutoSave). A failed restore is logged
   // and left in errorString(); the form then keeps its state. Returns
-  // nullptr only for a null form.
+  // nullptr only for a null form, or when memory ran out (logged). Options and kinds set on it afterwards
+  // count from the next operation; to have them in the first restore, make
+  // the FormState with form as its parent, set them, call restore() and
+  // setAutoSave(true).
   static FormState* keep(QWidget* form, const QString& filePath = QString());
 
   // The file in the application's configuration folder
   // (QStandardPaths::AppConfigLocation) named after the form's objectName
-  // ("SettingsDialog.txt"; characters other than letters, digits, "-", "_"
-  // and "." become "_"; without a name, the class name). Empty only when
-  // memory ran out.
+  // ("SettingsDialog.txt"; characters other than ASCII letters, digits, "-",
+  // "_" and "." become "_"; without a name, the class name, which forms of
+  // one class then share). Empty only when memory ran out.
   static QString defaultFilePath(const QWidget* form);
 
   QString filePath() const { return file_path_; }
@@ -107,6 +111,8 @@ class FormState : public QObject {
   void addKind(std::shared_ptr<const KindAdapter> kind);
 
   // The form as the keeper sees it, for options this class does not wrap.
+  // Only while the constructor's setup succeeded (it fails only when memory
+  // runs out, leaving errorString() set).
   WidgetForm& widgetForm() { return *form_; }
 
  signals:
