@@ -57,9 +57,13 @@ bool BreaksLine(std::string_view text) {
 
 // Whether name cannot be an entry's name: it would break the file's lines,
 // or its "=" would end the name early, so that the entry came back under
-// another name. Names are short: one pass over each.
+// another name. Names are short: one plain pass over each (a search for a
+// set of characters costs a call per character).
 bool UnfitName(std::string_view name) {
-  return name.find_first_of(std::string_view("=\r\n\0", 4)) != std::string_view::npos;
+  for (const char c : name) {
+    if (c == '=' || c == '\r' || c == '\n' || c == '\0') return true;
+  }
+  return false;
 }
 
 // One operation's report. Its control reports are written over those of
