@@ -109,7 +109,7 @@ class FormState : public QObject {
   // The form as the keeper sees it, for options this class does not wrap.
   WidgetForm& widgetForm() { return *form_; }
 
- signals:
+ Q_SIGNALS:
   // An automatic save failed; message is errorString().
   void saveFailed(const QString& message);
 

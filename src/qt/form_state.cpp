@@ -186,7 +186,7 @@ bool FormState::eventFilter(QObject* watched, QEvent* event) {
 bool FormState::AutoSave() {
   saved_since_shown_ = true;
   if (save()) return true;
-  emit saveFailed(error_);
+  Q_EMIT saveFailed(error_);
   return false;
 }
 
