@@ -2,7 +2,8 @@
 // entry point catches what the keeper throws (its file errors, and any
 // std::exception such as std::bad_alloc) and turns it into errorString();
 // the automatic saves follow the form's close, hide and show events and
-// the application's session and quit signals.
+// the application's session and quit signals, and skip a form that is being
+// destroyed and already lacks some of its widgets.
 #include "formkeeper/form_state.h"
 
 #include <QCloseEvent>
@@ -17,6 +18,7 @@
 #include <QWidget>
 #include <exception>
 #include <new>
+#include <typeinfo>
 
 namespace formkeeper {
 namespace {
@@ -135,7 +137,10 @@ void FormState::setAutoSave(bool on) {
   if (on) {
     saved_since_shown_ = false;
     close_just_saved_ = false;
-    if (!widget_.isNull()) widget_->installEventFilter(this);
+    if (!widget_.isNull()) {
+      widget_->installEventFilter(this);
+      NoteForm(widget_->isVisible());
+    }
     if (qGuiApp != nullptr) {
       connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &FormState::CommitData,
               Qt::DirectConnection);
@@ -147,12 +152,34 @@ void FormState::setAutoSave(bool on) {
   }
 }
 
+void FormState::NoteForm(bool shown) {
+  QWidget* form = widget_.data();
+  if (form == nullptr) return;
+  form_type_ = &typeid(*form);
+  // A form whose file did not exist yet was never walked; the walk of a
+  // shown form is what a save during its destruction is checked against.
+  if (shown && form_ != nullptr && !form_->Walked()) form_->Refresh();
+}
+
+bool FormState::DestroyedInPart() const {
+  const QWidget* form = widget_.data();
+  if (form == nullptr || form_type_ == nullptr || form_ == nullptr) return false;
+  // The form is whole until its class changes, which happens only once the
+  // destructors of the application's classes have run.
+  if (typeid(*form) == *form_type_) return false;
+  // Qt hides the form before it deletes the children, so heap children are
+  // all there; a member held by value is not. Without a walk there is no
+  // telling.
+  return !form_->Walked() || form_->LostSinceWalk();
+}
+
 bool FormState::eventFilter(QObject* watched, QEvent* event) {
   if (!auto_save_ || watched != widget_.data()) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Show:
       saved_since_shown_ = false;
       close_just_saved_ = false;
+      NoteForm(true);
       break;
     case QEvent::Close: {
       const bool saved = AutoSave();
@@ -185,6 +212,15 @@ bool FormState::eventFilter(QObject* watched, QEvent* event) {
 
 bool FormState::AutoSave() {
   saved_since_shown_ = true;
+  if (DestroyedInPart()) {
+    // Not a failed save: there is no close to refuse and nobody to tell
+    // but the log.
+    qCWarning(LoggingCategory,
+              "%s not saved: the form was deleted while shown, with part of it already gone; "
+              "close it (or call save()) before deleting it to keep its state",
+              qUtf8Printable(file_path_));
+    return true;
+  }
   if (save()) return true;
   Q_EMIT saveFailed(error_);
   return false;
