@@ -131,7 +131,7 @@ bool FormState::save() {
   });
 }
 
-void FormState::setAutoSave(bool on) {
+void FormState::setAutoSave(bool on) try {
   if (on == auto_save_) return;
   auto_save_ = on;
   if (on) {
@@ -150,6 +150,9 @@ void FormState::setAutoSave(bool on) {
     if (!widget_.isNull()) widget_->removeEventFilter(this);
     if (qGuiApp != nullptr) disconnect(qGuiApp, nullptr, this, nullptr);
   }
+} catch (...) {
+  // Only memory can run out here.
+  error_ = ErrorText(std::current_exception());
 }
 
 void FormState::NoteForm(bool shown) {
@@ -173,7 +176,7 @@ bool FormState::DestroyedInPart() const {
   return !form_->Walked() || form_->LostSinceWalk();
 }
 
-bool FormState::eventFilter(QObject* watched, QEvent* event) {
+bool FormState::eventFilter(QObject* watched, QEvent* event) try {
   if (!auto_save_ || watched != widget_.data()) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Show:
@@ -208,6 +211,10 @@ bool FormState::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QObject::eventFilter(watched, event);
+} catch (...) {
+  // Nothing escapes into Qt's event delivery (memory running out, a slot
+  // of saveFailed that throws); the event goes on to the form.
+  return false;
 }
 
 bool FormState::AutoSave() {
@@ -226,14 +233,20 @@ bool FormState::AutoSave() {
   return false;
 }
 
-void FormState::CommitData(QSessionManager& manager) {
+void FormState::CommitData(QSessionManager& manager) try {
   if (widget_.isNull()) return;
   if (!AutoSave() && keep_open_on_failure_) manager.cancel();
+} catch (...) {
+  // Nothing escapes into Qt's signal delivery (memory running out, a slot
+  // of saveFailed that throws).
 }
 
-void FormState::AboutToQuit() {
+void FormState::AboutToQuit() try {
   if (widget_.isNull() || saved_since_shown_) return;
   AutoSave();
+} catch (...) {
+  // Nothing escapes into Qt's signal delivery (memory running out, a slot
+  // of saveFailed that throws).
 }
 
 void FormState::setListMode(ListMode mode) {

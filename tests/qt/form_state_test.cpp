@@ -597,6 +597,19 @@ TEST_F(BindingTest, NoExceptionCrossesTheApi) {
   EXPECT_FALSE(orphan.save());
   EXPECT_EQ(orphan.errorString(), "The form no longer exists");
   EXPECT_EQ(FormState::keep(nullptr), nullptr);
+
+  // Nor out of the automatic saves into Qt's event delivery, even when the
+  // failure signal reaches a slot that throws.
+  QDialog dialog;
+  AddEdit(&dialog, "Edit1");
+  FormState* kept = FormState::keep(&dialog, "no such folder/state.txt");
+  QObject::connect(kept, &FormState::saveFailed,
+                   [](const QString&) { throw std::runtime_error("the slot broke"); });
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  bool closed = false;
+  EXPECT_NO_THROW(closed = dialog.close());
+  EXPECT_TRUE(closed) << "the close goes ahead";
 }
 
 }  // namespace
