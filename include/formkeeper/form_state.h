@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <typeinfo>
 
 #include "formkeeper/user_config.h"
 #include "formkeeper/widget_form.h"
@@ -91,6 +92,17 @@ class FormState : public QObject {
   // a warning and signalled by saveFailed; the close then goes ahead,
   // unless setKeepOpenOnSaveFailure(true) refuses it (and cancels the
   // session's shutdown, where the session manager allows).
+  //
+  // A shown form deleted without being closed is hidden by Qt from inside
+  // its destructor, after the destructors of the application's subclass
+  // have run, and that hide saves too - when the save is whole: if a widget
+  // the keeper last met is gone by then (one the subclass held by value), the
+  // file is not written at all, so it keeps the previous state, and a
+  // warning says so; the changes of that session are lost. Widgets that are
+  // children of the form on the heap, as Designer makes them, still exist
+  // then, so such a form, like a plain QWidget or QDialog, is saved as
+  // usual. Close the form, or call save(), before deleting it to keep its
+  // state in every case.
   void setAutoSave(bool on);
   bool autoSave() const { return auto_save_; }
   void setKeepOpenOnSaveFailure(bool keepOpen) { keep_open_on_failure_ = keepOpen; }
@@ -115,7 +127,7 @@ class FormState : public QObject {
   // runs out, leaving errorString() set).
   WidgetForm& widgetForm() { return *form_; }
 
- signals:
+ Q_SIGNALS:
   // An automatic save failed; message is errorString().
   void saveFailed(const QString& message);
 
@@ -125,6 +137,11 @@ class FormState : public QObject {
  private:
   // One automatic save; false when it failed (already logged, signalled).
   bool AutoSave();
+  // Notes the form's class (and walks it if it never was): a form whose
+  // class is another at an automatic save is being destroyed.
+  void NoteForm(bool shown);
+  // Whether the form is being destroyed and a save would miss some of it.
+  bool DestroyedInPart() const;
   void CommitData(QSessionManager& manager);
   void AboutToQuit();
   template <class Operation>
@@ -143,6 +160,10 @@ class FormState : public QObject {
   bool saved_since_shown_ = false;
   // A close event just saved; the hide that follows it need not.
   bool close_just_saved_ = false;
+  // The form's class as of the last show (or the start of the automatic
+  // saves); while Qt's destructors of the form run, its dynamic type is
+  // their class instead.
+  const std::type_info* form_type_ = nullptr;
 };
 
 }  // namespace formkeeper

@@ -154,6 +154,13 @@ class WidgetForm : public ComponentOwner {
   int ComponentCount() const override { return static_cast<int>(components_.size()); }
   Component* Components(int index) const override;
 
+  // Whether the tree has been walked at least once (before that the form
+  // lists nothing).
+  bool Walked() const { return walked_once_; }
+  // Whether an object the last walk met has been destroyed since. The tree
+  // is not looked at, so this is safe while the root is being destroyed.
+  bool LostSinceWalk() const;
+
   // The list mode of every list kind without one of its own; kKeepItems by
   // default.
   void SetListMode(ListMode mode) { list_mode_ = mode; }
@@ -210,6 +217,7 @@ class WidgetForm : public ComponentOwner {
   // again reuses their entries (and their converted names).
   std::vector<WidgetComponent> components_;
   size_t walked_ = 0;  // entries filled by the walk under way
+  bool walked_once_ = false;
   std::unordered_map<const QObject*, Options> options_;
   std::unordered_map<const QMetaObject*, ClassInfo> classes_;  // node-based: stable
   struct RecentClass {

@@ -2,7 +2,8 @@
 // entry point catches what the keeper throws (its file errors, and any
 // std::exception such as std::bad_alloc) and turns it into errorString();
 // the automatic saves follow the form's close, hide and show events and
-// the application's session and quit signals.
+// the application's session and quit signals, and skip a form that is being
+// destroyed and already lacks some of its widgets.
 #include "formkeeper/form_state.h"
 
 #include <QCloseEvent>
@@ -17,6 +18,7 @@
 #include <QWidget>
 #include <exception>
 #include <new>
+#include <typeinfo>
 
 namespace formkeeper {
 namespace {
@@ -129,13 +131,16 @@ bool FormState::save() {
   });
 }
 
-void FormState::setAutoSave(bool on) {
+void FormState::setAutoSave(bool on) try {
   if (on == auto_save_) return;
   auto_save_ = on;
   if (on) {
     saved_since_shown_ = false;
     close_just_saved_ = false;
-    if (!widget_.isNull()) widget_->installEventFilter(this);
+    if (!widget_.isNull()) {
+      widget_->installEventFilter(this);
+      NoteForm(widget_->isVisible());
+    }
     if (qGuiApp != nullptr) {
       connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &FormState::CommitData,
               Qt::DirectConnection);
@@ -145,14 +150,39 @@ void FormState::setAutoSave(bool on) {
     if (!widget_.isNull()) widget_->removeEventFilter(this);
     if (qGuiApp != nullptr) disconnect(qGuiApp, nullptr, this, nullptr);
   }
+} catch (...) {
+  // Only memory can run out here.
+  error_ = ErrorText(std::current_exception());
 }
 
-bool FormState::eventFilter(QObject* watched, QEvent* event) {
+void FormState::NoteForm(bool shown) {
+  QWidget* form = widget_.data();
+  if (form == nullptr) return;
+  form_type_ = &typeid(*form);
+  // A form whose file did not exist yet was never walked; the walk of a
+  // shown form is what a save during its destruction is checked against.
+  if (shown && form_ != nullptr && !form_->Walked()) form_->Refresh();
+}
+
+bool FormState::DestroyedInPart() const {
+  const QWidget* form = widget_.data();
+  if (form == nullptr || form_type_ == nullptr || form_ == nullptr) return false;
+  // The form is whole until its class changes, which happens only once the
+  // destructors of the application's classes have run.
+  if (typeid(*form) == *form_type_) return false;
+  // Qt hides the form before it deletes the children, so heap children are
+  // all there; a member held by value is not. Without a walk there is no
+  // telling.
+  return !form_->Walked() || form_->LostSinceWalk();
+}
+
+bool FormState::eventFilter(QObject* watched, QEvent* event) try {
   if (!auto_save_ || watched != widget_.data()) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Show:
       saved_since_shown_ = false;
       close_just_saved_ = false;
+      NoteForm(true);
       break;
     case QEvent::Close: {
       const bool saved = AutoSave();
@@ -181,23 +211,42 @@ bool FormState::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QObject::eventFilter(watched, event);
+} catch (...) {
+  // Nothing escapes into Qt's event delivery (memory running out, a slot
+  // of saveFailed that throws); the event goes on to the form.
+  return false;
 }
 
 bool FormState::AutoSave() {
   saved_since_shown_ = true;
+  if (DestroyedInPart()) {
+    // Not a failed save: there is no close to refuse and nobody to tell
+    // but the log.
+    qCWarning(LoggingCategory,
+              "%s not saved: the form was deleted while shown, with part of it already gone; "
+              "close it (or call save()) before deleting it to keep its state",
+              qUtf8Printable(file_path_));
+    return true;
+  }
   if (save()) return true;
-  emit saveFailed(error_);
+  Q_EMIT saveFailed(error_);
   return false;
 }
 
-void FormState::CommitData(QSessionManager& manager) {
+void FormState::CommitData(QSessionManager& manager) try {
   if (widget_.isNull()) return;
   if (!AutoSave() && keep_open_on_failure_) manager.cancel();
+} catch (...) {
+  // Nothing escapes into Qt's signal delivery (memory running out, a slot
+  // of saveFailed that throws).
 }
 
-void FormState::AboutToQuit() {
+void FormState::AboutToQuit() try {
   if (widget_.isNull() || saved_since_shown_) return;
   AutoSave();
+} catch (...) {
+  // Nothing escapes into Qt's signal delivery (memory running out, a slot
+  // of saveFailed that throws).
 }
 
 void FormState::setListMode(ListMode mode) {

@@ -119,6 +119,12 @@ void WidgetForm::Refresh() {
   walked_ = 0;
   if (!root_.isNull()) Visit(root_.data(), true);
   components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(walked_), components_.end());
+  walked_once_ = true;
+}
+
+bool WidgetForm::LostSinceWalk() const {
+  return std::any_of(components_.begin(), components_.end(),
+                     [](const WidgetComponent& component) { return component.object_.isNull(); });
 }
 
 void WidgetForm::Visit(QObject* object, bool root) {

@@ -1,15 +1,19 @@
 // Tests of FormState, the Qt-style API: a realistic Designer settings
 // dialog kept and restored whole; restore and save returning false only for
 // file errors, with the keeper's texts; the automatic saves (once per
-// close, not again at the quit); a failed automatic save signalled, and the
-// close it may refuse; the report and its log; the per-widget options; an
+// close, not again at the quit); a shown form deleted without a close saved
+// whole or not at all; a failed automatic save signalled, and the close it
+// may refuse; the report and its log; the per-widget options; an
 // application's own kind; and no exception ever crossing the API.
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest/QTest>
+#include <functional>
 #include <new>
 
 #include <gmock/gmock.h>
@@ -315,6 +319,109 @@ TEST_F(BindingTest, KeptWindowDeletedWhileShownIsSaved) {
   EXPECT_THAT(ReadBytes(kStateFile), HasSubstr("NAMEEDIT=deleted"));
 }
 
+// A shown form deleted without being closed is hidden by Qt from inside its
+// destructor, after the application's subclass is gone: a widget the
+// subclass held by value no longer exists, while widgets on the heap are
+// still there. Every form below has two named edits, "first" and "second".
+
+QLineEdit* AddEdit(QWidget* form, const char* name) {
+  auto* edit = new QLineEdit(form);
+  edit->setObjectName(name);
+  return edit;
+}
+
+// "first" a member held by value; without Q_OBJECT, so its class is QDialog's
+// as Qt's meta-objects see it.
+class MemberDialog : public QDialog {
+ public:
+  MemberDialog() : first(this) {
+    first.setObjectName("first");
+    AddEdit(this, "second");
+  }
+  QLineEdit first;
+};
+
+// "first" a member held by value, in a widget window (QWidget's destructor
+// hides it, not QDialog's).
+class MemberWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  MemberWidget() : first(this) {
+    first.setObjectName("first");
+    AddEdit(this, "second");
+  }
+  QLineEdit first;
+};
+
+// As Designer makes them: the named widgets on the heap, children of the
+// form; an unnamed member (kept by nobody) goes first without harm.
+class HeapDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  HeapDialog() : caption(this) {
+    AddEdit(this, "first");
+    AddEdit(this, "second");
+  }
+  QLabel caption;
+};
+
+TEST_F(BindingTest, ShownFormDeletedWithoutClosingIsSavedWholeOrNotAtAll) {
+  const struct {
+    const char* form;
+    std::function<QWidget*()> make;
+    bool whole;  // all named widgets still there when Qt hides the form
+  } cases[] = {
+      {"QDialog subclass holding an edit by value", [] { return new MemberDialog; }, false},
+      {"QWidget subclass holding an edit by value", [] { return new MemberWidget; }, false},
+      {"QDialog subclass with its edits on the heap", [] { return new HeapDialog; }, true},
+      {"plain QWidget", [] {
+         auto* form = new QWidget;
+         AddEdit(form, "first");
+         AddEdit(form, "second");
+         return form;
+       }, true},
+      {"plain QDialog", [] {
+         auto* form = new QDialog;
+         AddEdit(form, "first");
+         AddEdit(form, "second");
+         return form;
+       }, true},
+  };
+  const std::string previous = StateFileBytes({"FIRST=previous", "SECOND=previous"});
+  for (const auto& c : cases) {
+    for (const bool last_run : {true, false}) {
+      SCOPED_TRACE(std::string(c.form) + (last_run ? ", with" : ", without") +
+                   " a file from the last run");
+      fs::remove(kStateFile);
+      if (last_run) WriteBytes(kStateFile, previous);
+      QWidget* form = c.make();
+      FormState::keep(form, kStateFile);
+      form->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+      for (QLineEdit* edit : form->findChildren<QLineEdit*>()) edit->setText("session");
+      LogRecorder log;
+      delete form;
+
+      std::vector<std::string> files;
+      for (const fs::directory_entry& entry : fs::directory_iterator(Folder()))
+        files.push_back(entry.path().filename().string());
+      if (c.whole) {
+        EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({"FIRST=session", "SECOND=session"}));
+        EXPECT_THAT(files, ElementsAre(kStateFile));
+        EXPECT_FALSE(log.Has(QtWarningMsg, "deleted while shown"));
+      } else {
+        // The last run's state stays as it was, nothing half-written beside it.
+        EXPECT_EQ(ReadBytes(kStateFile), last_run ? previous : "");
+        EXPECT_EQ(files, last_run ? std::vector<std::string>{kStateFile}
+                                  : std::vector<std::string>{});
+        EXPECT_TRUE(log.Has(QtWarningMsg, "not saved: the form was deleted while shown"));
+      }
+    }
+  }
+}
+
 // A close the application refuses still saves; the window stays, so the
 // quit that follows saves again.
 TEST_F(BindingTest, RefusedCloseSavesAndTheQuitSavesAgain) {
@@ -490,6 +597,19 @@ TEST_F(BindingTest, NoExceptionCrossesTheApi) {
   EXPECT_FALSE(orphan.save());
   EXPECT_EQ(orphan.errorString(), "The form no longer exists");
   EXPECT_EQ(FormState::keep(nullptr), nullptr);
+
+  // Nor out of the automatic saves into Qt's event delivery, even when the
+  // failure signal reaches a slot that throws.
+  QDialog dialog;
+  AddEdit(&dialog, "Edit1");
+  FormState* kept = FormState::keep(&dialog, "no such folder/state.txt");
+  QObject::connect(kept, &FormState::saveFailed,
+                   [](const QString&) { throw std::runtime_error("the slot broke"); });
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  bool closed = false;
+  EXPECT_NO_THROW(closed = dialog.close());
+  EXPECT_TRUE(closed) << "the close goes ahead";
 }
 
 }  // namespace
