@@ -91,10 +91,15 @@ enum class ListMode {
   // selected and an index outside its items selects nothing; an editable
   // combo box keeps its edit text, and -1 keeps it; a radio group keeps its
   // checked position, lowered to the last button (-1 when none remain),
-  // then the index is clamped into -1..count-1. A group box gets or loses
-  // radio buttons (new ones go into the layout next to the last button, or
-  // into the box's layout); a QButtonGroup's new buttons are placed next to
-  // its last button. An index that did not fit is reported as rejected
+  // then the index is clamped into -1..count-1. A group box or a
+  // QButtonGroup gets or loses radio buttons. A new one goes next to the
+  // last button, into the layout holding it (else into its parent's
+  // layout). A button lost stays the application's and is never destroyed:
+  // it is unchecked, hidden and marked with the dynamic property
+  // formkeeperRemoved, and is no longer an item; an entry with more items
+  // takes marked buttons back, in their order and as visible as they were,
+  // before it makes new ones. Buttons the application hid itself are still
+  // items. An index that did not fit is reported as rejected
   // with what was done instead. Saved items equal to the control's own
   // (same texts, same order) are left in place with their data, and only a
   // selection that differs is changed: the same result without rebuilding

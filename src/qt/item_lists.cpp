@@ -1,6 +1,6 @@
 // The list controls behind one interface: items, selection, the classic
-// replacement of items, and for radio groups the adding and removing of
-// buttons.
+// replacement of items, and for radio groups the adding of buttons and the
+// hiding of surplus ones.
 #include "item_lists.h"
 
 #include <QBoxLayout>
@@ -20,6 +20,15 @@ namespace formkeeper::qt {
 namespace {
 
 constexpr char kRadioGroupProperty[] = "formkeeperRadioGroup";
+// On a button a classic restore took out of its group's items; its value
+// says whether the button was hidden already, as it will be when taken back.
+constexpr char kRemovedProperty[] = "formkeeperRemoved";
+
+bool IsRemoved(const QObject* button) {
+  // Most buttons have no dynamic property at all; asking for one by name
+  // costs a search through the class's properties first.
+  return !button->dynamicPropertyNames().isEmpty() && button->property(kRemovedProperty).isValid();
+}
 
 // Unchecks a button even when it is the checked one of an exclusive set,
 // which refuses that otherwise.
@@ -182,13 +191,19 @@ RadioGroupItems::RadioGroupItems(QObject& object)
       box_(qobject_cast<QGroupBox*>(&object)),
       buttons_(FindButtons()) {}
 
-QList<QAbstractButton*> RadioGroupItems::FindButtons() const {
+QList<QAbstractButton*> RadioGroupItems::AllButtons() const {
   if (group_ != nullptr) return group_->buttons();
   QList<QAbstractButton*> buttons;
   buttons.reserve(box_->children().size());
   for (QObject* child : box_->children()) {
     if (auto* radio = qobject_cast<QRadioButton*>(child)) buttons.append(radio);
   }
+  return buttons;
+}
+
+QList<QAbstractButton*> RadioGroupItems::FindButtons() const {
+  QList<QAbstractButton*> buttons = AllButtons();
+  buttons.removeIf(IsRemoved);  // copies nothing when none is removed
   return buttons;
 }
 
@@ -203,14 +218,37 @@ int RadioGroupItems::ItemIndex() const {
 
 bool RadioGroupItems::ReplaceItems(const QStringList& items, std::string* why) {
   const int kept = std::min(ItemIndex(), static_cast<int>(items.size()) - 1);
-  if (buttons_.size() < items.size() && !AddButtons(items.size(), why)) return false;
-  // Surplus buttons go from the end; a button leaves its group as it dies.
-  while (buttons_.size() > items.size()) delete buttons_.takeLast();
-  buttons_ = FindButtons();
+  if (buttons_.size() < items.size()) {
+    TakeBack(items.size());
+    if (buttons_.size() < items.size() && !AddButtons(items.size(), why)) return false;
+    buttons_ = FindButtons();
+  }
+  // The buttons are the application's (members, Designer's pointers): the
+  // surplus ones, from the end, leave the items but are never destroyed.
+  while (buttons_.size() > items.size()) {
+    QAbstractButton* button = buttons_.takeLast();
+    Uncheck(*button);
+    button->setProperty(kRemovedProperty, button->isHidden());
+    button->hide();
+  }
   for (qsizetype i = 0; i < buttons_.size(); ++i) buttons_[i]->setText(items[i]);
   if (box_ != nullptr) box_->setProperty(kRadioGroupProperty, true);
   Select(kept);
   return true;
+}
+
+void RadioGroupItems::TakeBack(qsizetype count) {
+  qsizetype missing = count - buttons_.size();
+  const QList<QAbstractButton*> all = AllButtons();
+  for (qsizetype i = 0; i < all.size() && missing > 0; ++i) {
+    QAbstractButton* button = all[i];
+    if (!IsRemoved(button)) continue;
+    const bool was_hidden = button->property(kRemovedProperty).toBool();
+    button->setProperty(kRemovedProperty, QVariant());  // no dynamic property left
+    button->setHidden(was_hidden);
+    --missing;
+  }
+  buttons_ = FindButtons();
 }
 
 bool RadioGroupItems::AddButtons(qsizetype count, std::string* why) {

@@ -75,7 +75,9 @@ class ComboBoxItems final : public ItemList {
 };
 
 // A QButtonGroup's buttons, or a QGroupBox's own radio buttons (its direct
-// children), in order.
+// children), in order; buttons a classic restore took out of the items
+// (hidden, marked by the dynamic property "formkeeperRemoved") are not
+// among them until a later one takes them back.
 class RadioGroupItems final : public ItemList {
  public:
   // object is a QButtonGroup or a QGroupBox.
@@ -90,8 +92,13 @@ class RadioGroupItems final : public ItemList {
   const char* Unit() const override { return "buttons"; }
 
  private:
-  // The buttons as they are now.
+  // The group's buttons, those taken out of the items included.
+  QList<QAbstractButton*> AllButtons() const;
+  // The items' buttons as they are now.
   QList<QAbstractButton*> FindButtons() const;
+  // Takes buttons taken out of the items back, in their order, up to count
+  // items: unmarked, and shown unless they were hidden before.
+  void TakeBack(qsizetype count);
   // Adds radio buttons up to count, each after the previous last one.
   bool AddButtons(qsizetype count, std::string* why);
 
@@ -103,7 +110,7 @@ class RadioGroupItems final : public ItemList {
 // Whether a group box is a radio group: not checkable, and holding radio
 // buttons of its own that no named QButtonGroup claims (that group is the
 // radio group then), or marked by the dynamic property
-// "formkeeperRadioGroup" (set when a classic entry took its last button).
+// "formkeeperRadioGroup" (which a classic restore sets).
 bool IsRadioGroupBox(const QGroupBox& box);
 
 }  // namespace formkeeper::qt

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSignalSpy>
@@ -285,7 +286,7 @@ TEST_F(BindingTest, ClassicModeLeavesItemsThatAreAlreadyThere) {
 }
 
 // A group box's radio buttons are added (into its layout, after the last
-// one) and removed; the checked position is kept, lowered to the last
+// one) and hidden; the checked position is kept, lowered to the last
 // button, then the saved index clamped into the buttons.
 TEST_F(BindingTest, ClassicModeGivesAGroupBoxItsButtonsAndClampsTheIndex) {
   QWidget root;
@@ -313,9 +314,10 @@ TEST_F(BindingTest, ClassicModeGivesAGroupBoxItsButtonsAndClampsTheIndex) {
   Load(root, {"COLOURS=P,Q,R;-5"}, ListMode::kClassic);
   EXPECT_THAT(Save(root), ElementsAre("COLOURS=P,Q,R;-1"));
 
-  // No buttons left: still a radio group.
+  // No buttons left in the items, all hidden: still a radio group.
   Load(root, {"COLOURS=;-1"}, ListMode::kClassic);
-  EXPECT_TRUE(Radios(*box).isEmpty());
+  EXPECT_EQ(Radios(*box).size(), 5);
+  for (const QRadioButton* radio : Radios(*box)) EXPECT_TRUE(radio->isHidden());
   EXPECT_THAT(Save(root), ElementsAre("COLOURS=;-1"));
   Load(root, {"COLOURS=again;0"}, ListMode::kClassic);
   EXPECT_THAT(Save(root), ElementsAre("COLOURS=again;0"));
@@ -339,6 +341,110 @@ TEST_F(BindingTest, ClassicModeAddsButtonGroupButtonsNextToTheLastOne) {
   ASSERT_EQ(group->buttons().size(), 4);
   EXPECT_EQ(group->buttons()[3]->parentWidget(), holder);
   EXPECT_EQ(layout->indexOf(group->buttons()[3]), 3);
+}
+
+// A radio group over buttons the application owns as members, never on the
+// heap: a group box's own radio buttons, or a QButtonGroup over buttons in
+// an unnamed box. Deleting one of them would crash; they are declared after
+// the root and the box, so they go first.
+struct OwnedRadioGroup {
+  explicit OwnedRadioGroup(bool button_group) {
+    box.setParent(&root);
+    auto* layout = new QVBoxLayout(&box);
+    if (button_group) {
+      group.setParent(&root);
+      group.setObjectName("RadioGroup1");
+    } else {
+      box.setObjectName("RadioGroup1");
+    }
+    for (int i = 0; i < 4; ++i) {
+      buttons[i].setParent(&box);
+      buttons[i].setText(QString(QChar('A' + i)));
+      if (button_group) group.addButton(&buttons[i]);
+      layout->addWidget(&buttons[i]);
+      pointers[i] = &buttons[i];
+    }
+  }
+
+  // The group's radio buttons, the hidden ones and new ones included.
+  QList<QRadioButton*> AllButtons() const { return Radios(const_cast<QGroupBox&>(box)); }
+
+  QWidget root;
+  QGroupBox box;
+  QButtonGroup group;
+  QRadioButton buttons[4];
+  QPointer<QRadioButton> pointers[4];
+};
+
+constexpr struct {
+  const char* name;
+  bool button_group;
+} kOwnedRadioGroups[] = {{"group box", false}, {"button group", true}};
+
+// Fewer saved items than buttons: the surplus buttons leave the items but
+// stay the application's, unchecked (the checked one among them too, in an
+// exclusive group) and hidden; the file lists exactly the saved items.
+TEST_F(BindingTest, ClassicModeHidesSurplusButtonsWithoutDestroyingThem) {
+  for (const auto& kind : kOwnedRadioGroups) {
+    SCOPED_TRACE(kind.name);
+    OwnedRadioGroup radios(kind.button_group);
+    radios.buttons[3].setChecked(true);
+
+    Load(radios.root, {"RADIOGROUP1=a,b;0"}, ListMode::kClassic);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_FALSE(radios.pointers[i].isNull());
+      EXPECT_EQ(radios.buttons[i].isHidden(), i >= 2);
+      EXPECT_EQ(radios.buttons[i].isChecked(), i == 0);
+    }
+    EXPECT_EQ(Texts(radios.AllButtons()), QStringList({"a", "b", "C", "D"}));
+    EXPECT_THAT(Save(radios.root), ElementsAre("RADIOGROUP1=a,b;0"));
+
+    Load(radios.root, {"RADIOGROUP1=;-1"}, ListMode::kClassic);
+    EXPECT_EQ(radios.AllButtons().size(), 4);
+    for (const QRadioButton* button : radios.AllButtons()) {
+      EXPECT_TRUE(button->isHidden() && !button->isChecked()) << button->text().toStdString();
+    }
+    EXPECT_THAT(Save(radios.root), ElementsAre("RADIOGROUP1=;-1"));
+  }
+}
+
+// More saved items again: the hidden buttons come back first, in their
+// order, with the saved texts, shown unless the application had hidden them
+// itself; only then are new buttons made, after the last one.
+TEST_F(BindingTest, ClassicModeTakesHiddenButtonsBackBeforeMakingNewOnes) {
+  for (const auto& kind : kOwnedRadioGroups) {
+    SCOPED_TRACE(kind.name);
+    OwnedRadioGroup radios(kind.button_group);
+    radios.buttons[1].setChecked(true);
+    radios.buttons[2].hide();  // the application's choice; still an item
+
+    Load(radios.root, {"RADIOGROUP1=x;0"}, ListMode::kClassic);
+    Load(radios.root, {"RADIOGROUP1=p,q,r;2"}, ListMode::kClassic);
+    EXPECT_THAT(Save(radios.root), ElementsAre("RADIOGROUP1=p,q,r;2"));
+    ASSERT_EQ(radios.AllButtons().size(), 4) << "no new button while hidden ones are there";
+    EXPECT_EQ(Texts(radios.AllButtons()), QStringList({"p", "q", "r", "D"}));
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(radios.buttons[i].isHidden(), i >= 2);
+      EXPECT_EQ(radios.buttons[i].isChecked(), i == 2);
+    }
+
+    Load(radios.root, {"RADIOGROUP1=1,2,3,4,5;4"}, ListMode::kClassic);
+    EXPECT_THAT(Save(radios.root), ElementsAre("RADIOGROUP1=1,2,3,4,5;4"));
+    const QList<QRadioButton*> all = radios.AllButtons();
+    ASSERT_EQ(all.size(), 5);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(all[i], &radios.buttons[i]) << i;
+    EXPECT_EQ(Texts(all), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_TRUE(all[2]->isHidden());
+    EXPECT_FALSE(all[3]->isHidden());
+    EXPECT_FALSE(all[4]->isHidden());
+    EXPECT_TRUE(all[4]->isChecked());
+    EXPECT_EQ(radios.box.layout()->indexOf(all[4]), 4);
+    if (kind.button_group) {
+      EXPECT_EQ(radios.group.buttons().size(), 5);
+    }
+  }
 }
 
 // The list mode is chosen per form and per widget.
