@@ -141,9 +141,9 @@ class WidgetComponent final : public Component {
 
 // A widget tree as the keeper's form. It lists nothing until walked by
 // Refresh, which the keeper calls at the start of each operation, so
-// widgets added or removed in between are seen. A destroyed root gives an
-// empty form. Options may be set at any time and count from the next
-// operation on; the object given to an option must not be null
+// widgets added or removed in between are seen. A destroyed (or null) root
+// gives an empty form. Options may be set at any time and count from the
+// next operation on; the object given to an option must not be null
 // (std::invalid_argument).
 class WidgetForm : public ComponentOwner {
  public:
