@@ -145,50 +145,42 @@ TEST_F(KeeperTest, NamesAreWrittenWithAsciiLettersUpperCased) {
   EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"EDIT1=1", "GRößE_2=y"}));
 }
 
-// A CR, LF or NUL inside an entry would cut the file's lines (or, NUL, the
-// rest of the file) on reading: such a control is skipped and reported, and
-// every other control is written as usual.
-TEST_F(KeeperTest, TextWithALineBreakIsSkippedAndReported) {
+// An entry that could not stand in the file: a CR, LF or NUL in the value
+// would cut the file's lines (NUL: the rest of the file) on reading; a "="
+// in the name would end the entry's name early (so the value came back
+// under another name), and a line break in it would start a line of its own
+// (which a load would take for another control's entry). Such a control is
+// skipped and reported; every other control is written as usual.
+TEST_F(KeeperTest, ControlWhoseEntryCannotStandIsSkippedAndReported) {
+  const struct {
+    std::string name;
+    std::string text;
+    const char* reason;
+  } bad[] = {
+      {"Edit2", "a\nb", "its text holds a line break"},
+      {"Edit3", "a\rb", "its text holds a line break"},
+      {"Edit4", std::string("a\0b", 3), "its text holds a line break"},
+      {"p=q", "t=evil", "its name holds"},
+      {"x\nEdit9", "t=evil", "its name holds"},
+      {"x\rEdit9", "t=evil", "its name holds"},
+      {std::string("x\0Edit9", 7), "t=evil", "its name holds"},
+  };
   MemoryForm form;
   form.Add<MemoryEdit>("Edit1", "before");
-  form.Add<MemoryEdit>("Edit2", "a\nb");
-  form.Add<MemoryEdit>("Edit3", "a\rb");
-  form.Add<MemoryEdit>("Edit4", std::string("a\0b", 3));
+  for (const auto& b : bad) form.Add<MemoryEdit>(b.name, b.text);
   form.Add<MemoryEdit>("Edit5", "after");
   KeeperReport report;
   TUserConfig keeper(form);
   keeper.SetReport(&report);
   keeper.SaveToFile2(kFileName);
   EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"EDIT1=before", "EDIT5=after"}));
-  ASSERT_EQ(report.controls.size(), 5u);
-  for (int i : {1, 2, 3}) {
-    EXPECT_EQ(report.controls[i].outcome, ControlOutcome::kSkipped) << report.controls[i].name;
-    EXPECT_THAT(report.controls[i].reason, ::testing::HasSubstr("line break"));
+  ASSERT_EQ(report.controls.size(), std::size(bad) + 2);
+  for (size_t i = 0; i < std::size(bad); ++i) {
+    const ControlReport& control = report.controls[i + 1];
+    EXPECT_EQ(control.outcome, ControlOutcome::kSkipped) << test::Hex(bad[i].name);
+    EXPECT_THAT(control.reason, ::testing::HasSubstr(bad[i].reason)) << test::Hex(bad[i].name);
   }
-  EXPECT_EQ(report.controls[4].outcome, ControlOutcome::kWritten);
-}
-
-// A name that cannot name an entry: its "=" would end the entry's name early
-// (so the value came back under another name), its line break would start a
-// line of its own (which a load would take for another control's entry).
-// Such a control is skipped and reported; every other control is written.
-TEST_F(KeeperTest, NameThatCannotNameAnEntryIsSkippedAndReported) {
-  const std::string bad_names[] = {"p=q", "x\nEdit9", "x\rEdit9", std::string("x\0Edit9", 7)};
-  MemoryForm form;
-  form.Add<MemoryEdit>("Edit1", "before");
-  for (const std::string& name : bad_names) form.Add<MemoryEdit>(name, "t=evil");
-  form.Add<MemoryEdit>("Edit5", "after");
-  KeeperReport report;
-  TUserConfig keeper(form);
-  keeper.SetReport(&report);
-  keeper.SaveToFile2(kFileName);
-  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"EDIT1=before", "EDIT5=after"}));
-  ASSERT_EQ(report.controls.size(), 6u);
-  for (size_t i = 1; i <= 4; ++i) {
-    EXPECT_EQ(report.controls[i].outcome, ControlOutcome::kSkipped) << test::Hex(bad_names[i - 1]);
-    EXPECT_THAT(report.controls[i].reason, ::testing::HasSubstr("name"))
-        << test::Hex(bad_names[i - 1]);
-  }
+  EXPECT_EQ(report.controls.back().outcome, ControlOutcome::kWritten);
 }
 
 // Of controls whose names are the same ignoring case, the last one's entry is
