@@ -60,6 +60,14 @@ class KeeperTest : public test::InTempFolder {
 
   void Save(MemoryForm& form) { TUserConfig(form).SaveToFile2(kFileName); }
   void Load(MemoryForm& form) { TUserConfig(form).LoadFromFile2(kFileName); }
+  // Save, with what the keeper reports of it.
+  KeeperReport SaveReporting(MemoryForm& form) {
+    KeeperReport report;
+    TUserConfig keeper(form);
+    keeper.SetReport(&report);
+    keeper.SaveToFile2(kFileName);
+    return report;
+  }
 
   fs::path dir_;
   std::unique_ptr<MemoryForm> form_ = BuildMainWindow();
@@ -169,10 +177,7 @@ TEST_F(KeeperTest, ControlWhoseEntryCannotStandIsSkippedAndReported) {
   form.Add<MemoryEdit>("Edit1", "before");
   for (const auto& b : bad) form.Add<MemoryEdit>(b.name, b.text);
   form.Add<MemoryEdit>("Edit5", "after");
-  KeeperReport report;
-  TUserConfig keeper(form);
-  keeper.SetReport(&report);
-  keeper.SaveToFile2(kFileName);
+  const KeeperReport report = SaveReporting(form);
   EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"EDIT1=before", "EDIT5=after"}));
   ASSERT_EQ(report.controls.size(), std::size(bad) + 2);
   for (size_t i = 0; i < std::size(bad); ++i) {
@@ -194,10 +199,7 @@ TEST_F(KeeperTest, ControlWhoseEntryALaterOneReplacesIsReportedSkipped) {
   form.Add<MemoryEdit>("DUP", "second");
   form.Add<MemoryEdit>("Unique", "");
   form.Add<MemoryCheckBox>("dUp", true);
-  KeeperReport report;
-  TUserConfig keeper(form);
-  keeper.SetReport(&report);
-  keeper.SaveToFile2(kFileName);
+  const KeeperReport report = SaveReporting(form);
   EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"DUP=1", "OTHER=o", "UNIQUE=\"\""}));
   struct Expected {
     const char* name;
