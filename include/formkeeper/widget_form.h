@@ -99,11 +99,13 @@ enum class ListMode {
   // formkeeperRemoved, and is no longer an item; an entry with more items
   // takes marked buttons back, in their order and as visible as they were,
   // before it makes new ones. Buttons the application hid itself are still
-  // items. An index that did not fit is reported as rejected
-  // with what was done instead. Saved items equal to the control's own
-  // (same texts, same order) are left in place with their data, and only a
-  // selection that differs is changed: the same result without rebuilding
-  // the control or signalling changes that are none.
+  // items. An entry grows a group to 1,000 buttons at most; one with more
+  // items (past the group's own buttons) is rejected. An index that did not
+  // fit is reported as rejected with what was done instead. Saved items
+  // equal to the control's own (same texts, same order) are left in place
+  // with their data, and only a selection that differs is changed: the same
+  // result without rebuilding the control or signalling changes that are
+  // none.
   kClassic,
 };
 

@@ -20,6 +20,9 @@ namespace formkeeper::qt {
 namespace {
 
 constexpr char kRadioGroupProperty[] = "formkeeperRadioGroup";
+// Buttons are widgets, made and laid out one by one: an entry does not grow
+// a radio group past this many (an application's own group may hold more).
+constexpr qsizetype kMostButtons = 1000;
 // On a button a classic restore took out of its group's items; its value
 // says whether the button was hidden already, as it will be when taken back.
 constexpr char kRemovedProperty[] = "formkeeperRemoved";
@@ -219,6 +222,11 @@ int RadioGroupItems::ItemIndex() const {
 bool RadioGroupItems::ReplaceItems(const QStringList& items, std::string* why) {
   const int kept = std::min(ItemIndex(), static_cast<int>(items.size()) - 1);
   if (buttons_.size() < items.size()) {
+    if (items.size() > kMostButtons && items.size() > AllButtons().size()) {
+      *why = std::to_string(items.size()) + " buttons are more than an entry may give a group (" +
+             std::to_string(kMostButtons) + ")";
+      return false;
+    }
     TakeBack(items.size());
     if (buttons_.size() < items.size() && !AddButtons(items.size(), why)) return false;
     buttons_ = FindButtons();

@@ -9,7 +9,9 @@
 #include <QTableView>
 #include <QTreeView>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "kinds.h"
 #include "screen_fit.h"
@@ -43,8 +45,12 @@ class SplitterKind final : public WidgetKind<QSplitter> {
       return KindResult::Rejected("the splitter has " + std::to_string(splitter.count()) +
                                   " panes, the entry " + std::to_string(sizes->size()));
     }
+    // Sizes past what a splitter can add up (its int) would leave panes
+    // outside it, or be dropped by it.
+    int64_t sum = 0;
+    for (const int size : *sizes) sum += size;
     if (std::any_of(sizes->begin(), sizes->end(), [](int size) { return size < 0; }) ||
-        std::all_of(sizes->begin(), sizes->end(), [](int size) { return size == 0; })) {
+        sum == 0 || sum > std::numeric_limits<int>::max()) {
       return KindResult::Rejected(Quoted(*field) + " are not sizes of panes");
     }
     const QList<int> wanted(sizes->begin(), sizes->end());
@@ -95,8 +101,12 @@ class HeaderKind final : public WidgetKind<QAbstractItemView> {
     if (const auto field = TrimmedField(fields, 0)) {
       const auto values = ReadIntegerList(*field);
       if (!values || !Fits(*values, count)) return Mismatch("widths", *field, count);
-      if (std::any_of(values->begin(), values->end(), [](int width) { return width < 0; })) {
-        return KindResult::Rejected(Quoted(*field) + " are not column widths");
+      // The header ignores a width past its maximum section size.
+      const int widest = header.maximumSectionSize();
+      if (std::any_of(values->begin(), values->end(),
+                      [widest](int width) { return width < 0 || width > widest; })) {
+        return KindResult::Rejected(Quoted(*field) + " are not column widths (0 to " +
+                                    std::to_string(widest) + ")");
       }
       widths = *values;
     }

@@ -113,8 +113,11 @@ class NumberBoxKind final : public WidgetKind<QDoubleSpinBox> {
     const std::optional<std::string_view> field = TrimmedField(fields, 0);
     if (!field) return KindResult::Restored();
     double value = 0;
-    const char* const end = field->data() + field->size();
-    const auto result = std::from_chars(field->data(), end, value);
+    // A plus sign is taken, as for whole numbers (the parse takes none).
+    const char* begin = field->data();
+    const char* const end = begin + field->size();
+    if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
+    const auto result = std::from_chars(begin, end, value);
     if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
       return KindResult::Rejected(Quoted(*field) + " is not a number");
     }

@@ -38,6 +38,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 
 template <class T>
 T* Add(QWidget& parent, const char* name, T* widget) {
@@ -111,6 +112,8 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"RATIO=nan", "is not a number"},
       {"RATIO=0,5", "is not a number"},
       {"RATIO=2e6", "2e6 is outside 0..1000000"},
+      {"RATIO=+-1", "is not a number"},
+      {"RATIO=+", "is not a number"},
       {"VOLUME=-1", "outside 0..100"},
       {"BIRTHDAY=2023-02-29", "is not a date"},
       {"BIRTHDAY=2024-13-01", "is not a date"},
@@ -121,6 +124,10 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"SPLITTER1=100,200", "the splitter has 3 panes, the entry 2"},
       {"SPLITTER1=0,0,0", "are not sizes of panes"},
       {"SPLITTER1=a,b,c", "is not a list of sizes"},
+      // Sums past an int: panes outside the splitter, or ignored.
+      {"SPLITTER1=2147483647,2147483647,2147483647", "are not sizes of panes"},
+      {"SPLITTER1=2000000000,1000000000,1", "are not sizes of panes"},
+      {"TABLE1=2000000,20,30", "are not column widths (0 to 1048575)"},
       {"TABLE1=10,20;0,1;0;0", "do not fit the view's 3 columns"},
       {"TABLE1=10,20,30;0,0,1", "is not an order of the 3 columns"},
       {"TABLE1=10,20,30;0,1,2;3;0", "is not one of the 3 columns"},
@@ -321,6 +328,36 @@ TEST_F(BindingTest, ClassicModeGivesAGroupBoxItsButtonsAndClampsTheIndex) {
   EXPECT_THAT(Save(root), ElementsAre("COLOURS=;-1"));
   Load(root, {"COLOURS=again;0"}, ListMode::kClassic);
   EXPECT_THAT(Save(root), ElementsAre("COLOURS=again;0"));
+}
+
+// Buttons are widgets, made and laid out one by one: a hostile entry with a
+// huge list of items must not stall the application making them. An entry
+// may grow a group to 1,000 buttons; one with more is rejected untouched.
+TEST_F(BindingTest, ClassicModeGrowsARadioGroupToAThousandButtonsAtMost) {
+  QWidget root;
+  QGroupBox* box = RadioBox(root, "Colours", {"Red", "Green"});
+  const auto items = [](int n) {
+    std::string line = "COLOURS=";
+    for (int i = 0; i < n; ++i) line += (i == 0 ? "b" : ",b") + std::to_string(i);
+    return line + ";0";
+  };
+  const KeeperReport refused = Load(root, {items(1001)}, ListMode::kClassic);
+  EXPECT_EQ(refused.controls.at(0).outcome, ControlOutcome::kRejected);
+  EXPECT_THAT(refused.controls.at(0).reason, HasSubstr("1001 buttons are more than"));
+  EXPECT_EQ(Texts(Radios(*box)), QStringList({"Red", "Green"}));
+
+  const KeeperReport taken = Load(root, {items(1000)}, ListMode::kClassic);
+  EXPECT_EQ(taken.controls.at(0).outcome, ControlOutcome::kRestored);
+  EXPECT_EQ(Radios(*box).size(), 1000);
+  EXPECT_THAT(Save(root), ElementsAre(items(1000)));
+}
+
+// Number texts as people write them.
+TEST_F(BindingTest, APlusSignIsTakenForNumbers) {
+  QWidget root;
+  BuildValidationForm(root);
+  Load(root, {"RATIO=+1.5", "SPIN=+5"});
+  EXPECT_THAT(Save(root), IsSupersetOf({"RATIO=1.5", "SPIN=5"}));
 }
 
 // A QButtonGroup's new buttons join the group, next to its last button.
