@@ -49,6 +49,18 @@ class EditKind final : public WidgetKind<QLineEdit> {
         return KindResult::Rejected("the box's validator refuses the text " + Quoted(*field));
       }
     }
+    if (const QString mask = edit.inputMask(); !mask.isEmpty()) {
+      // An input mask drops the characters it does not take; a text the box
+      // gave comes through it whole. Tried on a box of its own, so that the
+      // application's sees no change it would not keep.
+      QLineEdit probe;
+      probe.setInputMask(mask);
+      probe.setText(text);
+      if (probe.text() != text) {
+        return KindResult::Rejected("the box's input mask " + Quoted(ToUtf8(mask)) +
+                                    " does not take the text " + Quoted(*field));
+      }
+    }
     edit.setText(text);
     return KindResult::Restored();
   }

@@ -93,6 +93,9 @@ void BuildValidationForm(QWidget& root) {
   table->setModel(new QStandardItemModel(1, 3, table));
   Add(root, "Short", new QLineEdit)->setMaxLength(3);
   Add(root, "Number", new QLineEdit)->setValidator(new QIntValidator(0, 99, &root));
+  auto* clock = Add(root, "Clock", new QLineEdit);
+  clock->setInputMask("99:99");
+  clock->setText("11:11");
 }
 
 TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
@@ -134,6 +137,7 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"TABLE1=10,20,30;0,1,2;1;2", R"(sort order "2" is not 0 or 1)"},
       {"SHORT=abcd", "the text has 4 characters, the box takes at most 3"},
       {"NUMBER=abc", "validator refuses"},
+      {"CLOCK=ab:cd", R"(input mask "99:99" does not take the text "ab:cd")"},
   };
   for (const RejectCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -358,6 +362,19 @@ TEST_F(BindingTest, APlusSignIsTakenForNumbers) {
   BuildValidationForm(root);
   Load(root, {"RATIO=+1.5", "SPIN=+5"});
   EXPECT_THAT(Save(root), IsSupersetOf({"RATIO=1.5", "SPIN=5"}));
+}
+
+// A text that fits a line edit's input mask is restored as it stands.
+TEST_F(BindingTest, TextThatFitsTheInputMaskIsRestored) {
+  QWidget root;
+  BuildValidationForm(root);
+  const KeeperReport report = Load(root, {"CLOCK=07:45"});
+  for (const ControlReport& control : report.controls) {
+    if (control.name == "Clock") {
+      EXPECT_EQ(control.outcome, ControlOutcome::kRestored);
+    }
+  }
+  EXPECT_THAT(Save(root), IsSupersetOf({"CLOCK=07:45"}));
 }
 
 // A QButtonGroup's new buttons join the group, next to its last button.
