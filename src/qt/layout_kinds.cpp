@@ -2,12 +2,14 @@
 // a table or tree view's header (widths, visual order, sort), and the
 // geometry of the form's root window, which on restore always lands fully
 // on a screen that exists now.
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -212,11 +214,7 @@ class WindowKind final : public WidgetKind<QWidget> {
     const QRect saved((*values)[0], (*values)[1], (*values)[2], (*values)[3]);
     const QRect fitted = Fit(window, saved);
 
-    if (window.isMaximized() && maximised != true) {
-      window.setWindowState(window.windowState() & ~Qt::WindowMaximized);
-    }
-    if (fitted != window.geometry()) window.setGeometry(fitted);
-    if (maximised == true) window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    SetNormalRectangle(window, fitted, maximised.value_or(window.isMaximized()));
     if (fitted != saved) {
       return {ControlOutcome::kRestored, "moved into the screen's available area"};
     }
@@ -227,6 +225,29 @@ class WindowKind final : public WidgetKind<QWidget> {
   static bool Plausible(const std::vector<int>& v) {
     return std::abs(v[0]) <= kFarthest && std::abs(v[1]) <= kFarthest && v[2] > 0 &&
            v[2] <= kFarthest && v[3] > 0 && v[3] <= kFarthest;
+  }
+
+  // Qt keeps a maximised window's normal rectangle out of reach: a
+  // rectangle set while maximised is lost on the way back to normal. So the
+  // window leaves the maximised state, takes the rectangle as a normal
+  // window and is maximised again if it is to be.
+  static void SetNormalRectangle(QWidget& window, const QRect& normal, bool maximised) {
+    if (window.isMaximized()) {
+      window.setWindowState(window.windowState() & ~Qt::WindowMaximized);
+      // A shown window learns its restored rectangle and state from the
+      // platform's answer; taken later, that answer would overwrite the
+      // rectangle set below and make the maximised size the normal one.
+      if (window.isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (window.geometry() != normal) window.setGeometry(normal);
+      // A hidden window's rectangle reaches its native window only on
+      // show, when that is maximised again and would keep its old one.
+      if (!window.isVisible() && window.windowHandle() != nullptr) {
+        window.windowHandle()->setGeometry(normal);
+      }
+    } else if (window.geometry() != normal) {
+      window.setGeometry(normal);
+    }
+    if (maximised) window.setWindowState(window.windowState() | Qt::WindowMaximized);
   }
 
   static QRect Fit(const QWidget& window, const QRect& saved) {

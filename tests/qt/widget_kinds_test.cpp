@@ -540,6 +540,83 @@ TEST_F(BindingTest, WindowGeometryIsClampedOntoTheScreenOfToday) {
   EXPECT_THAT(Save(fresh), ElementsAre("MAINWINDOW=40,50,320,240;1"));
 }
 
+enum class Before { kHidden, kShown, kShownMaximised, kMaximisedBeforeShow };
+
+struct WindowCase {
+  Before before;
+  const char* line;
+  QRect normal;    // the normal rectangle afterwards
+  bool maximised;  // the state afterwards
+  bool moved;      // reported as moved onto the screen
+};
+
+void SettleEvents() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// Whatever the window was doing, it ends with the saved normal rectangle
+// (fitted to the screen) and the saved state; a missing state leaves the
+// state as it was. The normal rectangle is what showNormal() brings and
+// what the next save writes.
+TEST_F(BindingTest, WindowTakesTheSavedNormalRectangleAndStateWhateverItWasDoing) {
+  // The offscreen screen; a shown window there has a frame of 2 on each side.
+  ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+  const QRect filled(2, 2, 796, 796);  // a shown window filling the screen
+  const WindowCase cases[] = {
+      {Before::kShownMaximised, "FORM=0,0,5000,5000;0", filled, false, true},
+      {Before::kShownMaximised, "FORM=2,2,796,796;0", filled, false, false},
+      {Before::kShownMaximised, "FORM=60,70,300,200;0", {60, 70, 300, 200}, false, false},
+      {Before::kShownMaximised, "FORM=60,70,300,200;1", {60, 70, 300, 200}, true, false},
+      {Before::kShownMaximised, "FORM=100,80,300,200", {100, 80, 300, 200}, true, false},
+      {Before::kMaximisedBeforeShow, "FORM=60,70,300,200;1", {60, 70, 300, 200}, true, false},
+      {Before::kMaximisedBeforeShow, "FORM=60,70,300,200;0", {60, 70, 300, 200}, false, false},
+      {Before::kMaximisedBeforeShow, "FORM=100,80,300,200", {100, 80, 300, 200}, true, false},
+      {Before::kHidden, "FORM=60,70,300,200;0", {60, 70, 300, 200}, false, false},
+      {Before::kHidden, "FORM=60,70,300,200;1", {60, 70, 300, 200}, true, false},
+      {Before::kHidden, "FORM=100,80,300,200", {100, 80, 300, 200}, false, false},
+      {Before::kHidden, "FORM=700,100,300,200;0", {500, 100, 300, 200}, false, true},
+      {Before::kShown, "FORM=60,70,300,200;0", {60, 70, 300, 200}, false, false},
+      {Before::kShown, "FORM=60,70,300,200;1", {60, 70, 300, 200}, true, false},
+      {Before::kShown, "FORM=100,80,300,200", {100, 80, 300, 200}, false, false},
+      {Before::kShown, "FORM=0,0,5000,5000;0", filled, false, true},
+  };
+  for (const WindowCase& c : cases) {
+    constexpr const char* kBefore[] = {"hidden", "shown", "shown maximised",
+                                       "maximised before show"};
+    SCOPED_TRACE(std::string(c.line) + " over a window " + kBefore[static_cast<int>(c.before)]);
+    QWidget window;
+    window.setObjectName("Form");
+    window.setGeometry(50, 50, 200, 150);
+    if (c.before == Before::kShown) window.show();
+    if (c.before == Before::kShownMaximised) window.showMaximized();
+    if (c.before == Before::kMaximisedBeforeShow) window.setWindowState(Qt::WindowMaximized);
+    if (window.isVisible()) {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    SettleEvents();
+
+    const KeeperReport report = Load(window, {c.line});
+    ASSERT_EQ(report.controls.size(), 1u);
+    EXPECT_EQ(report.controls[0].outcome, ControlOutcome::kRestored);
+    EXPECT_EQ(report.controls[0].reason.find("moved") != std::string::npos, c.moved)
+        << report.controls[0].reason;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SettleEvents();
+
+    EXPECT_EQ(window.isMaximized(), c.maximised);
+    EXPECT_EQ(window.normalGeometry(), c.normal);
+    const std::string saved = "FORM=" + std::to_string(c.normal.x()) + "," +
+                              std::to_string(c.normal.y()) + "," +
+                              std::to_string(c.normal.width()) + "," +
+                              std::to_string(c.normal.height()) + (c.maximised ? ";1" : ";0");
+    EXPECT_THAT(Save(window), ElementsAre(saved));
+    window.showNormal();
+    SettleEvents();
+    EXPECT_EQ(window.geometry(), c.normal) << "after showNormal()";
+  }
+}
+
 }  // namespace
 }  // namespace formkeeper::qt_test
 
