@@ -3,6 +3,7 @@
 // (multi_line_text.h), so that line breaks, tabs, quotes, delimiters and
 // blanks at the ends all come back exactly.
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "kinds.h"
@@ -55,11 +56,21 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
     return text;
   }
 
+  // The text as the widget holds it. toPlainText() would also turn
+  // no-break spaces into spaces and line separators (U+2028) into line
+  // breaks, so that they never came back: only the marks between
+  // paragraphs and frames become line breaks here.
   static QString Text(const QWidget& widget) {
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
-      return plain->toPlainText();
+    const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget);
+    const QTextDocument* document = plain != nullptr
+                                        ? plain->document()
+                                        : qobject_cast<const QTextEdit*>(&widget)->document();
+    QString text = document->toRawText();
+    for (QChar& c : text) {
+      const char16_t unit = c.unicode();
+      if (unit == QChar::ParagraphSeparator || unit == 0xFDD0 || unit == 0xFDD1) c = u'\n';
     }
-    return qobject_cast<const QTextEdit*>(&widget)->toPlainText();
+    return text;
   }
 };
 

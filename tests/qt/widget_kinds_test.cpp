@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTreeView>
@@ -473,12 +474,18 @@ TEST_F(BindingTest, PlainTextEditKeepsWhatItHoldsExactly) {
   QWidget root;
   auto* notes = Named(&root, "Notes", new QPlainTextEdit);
   // The widget itself turns CR and CR LF into LF; what it holds comes back.
-  notes->setPlainText("  first\r\nsecond\rthird \"q\";,\t\n\n  ");
-  const QString held = notes->toPlainText();
-  const std::vector<std::string> lines = Save(root);
-  notes->setPlainText("changed");
-  Load(root, lines);
-  EXPECT_EQ(notes->toPlainText(), held);
+  // A no-break space and a line separator (U+2028) stay what they are.
+  const QString texts[] = {"  first\r\nsecond\rthird \"q\";,\t\n\n  ",
+                           QString::fromUtf8("10\u00A0\u20AC, line\u2028same paragraph")};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    notes->setPlainText(text);
+    const QString held = notes->document()->toRawText();
+    const std::vector<std::string> lines = Save(root);
+    notes->setPlainText("changed");
+    Load(root, lines);
+    EXPECT_EQ(notes->document()->toRawText(), held);
+  }
 }
 
 // ---------------------------------------------------------------------------
