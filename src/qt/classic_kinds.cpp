@@ -266,6 +266,11 @@ class PageControlKind final : public WidgetKind<QWidget> {
     }
     if (*index == pages.current) return KindResult::Restored();
     if (auto* tabs = qobject_cast<QTabWidget*>(&widget)) {
+      // A tab its user could not choose now is no choice for the file either.
+      if (!tabs->isTabVisible(*index) || !tabs->isTabEnabled(*index)) {
+        return KindResult::Rejected("page " + std::to_string(*index) + " is " +
+                                    (tabs->isTabVisible(*index) ? "disabled" : "hidden"));
+      }
       tabs->setCurrentIndex(*index);
     } else {
       qobject_cast<QStackedWidget*>(&widget)->setCurrentIndex(*index);

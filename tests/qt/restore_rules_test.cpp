@@ -78,7 +78,9 @@ void BuildValidationForm(QWidget& root) {
   Add(root, "ComboBox1", new QComboBox)->addItems({"A", "B", "C"});
   RadioBox(root, "Colours", {"Red", "Green"});
   auto* tabs = Add(root, "Tabs", new QTabWidget);
-  for (const char* title : {"1", "2", "3"}) tabs->addTab(new QWidget, title);
+  for (const char* title : {"1", "2", "3", "4"}) tabs->addTab(new QWidget, title);
+  tabs->setTabVisible(2, false);  // tabs the user cannot choose now
+  tabs->setTabEnabled(3, false);
   auto* proxy = Add(root, "Proxy", new QGroupBox);
   proxy->setCheckable(true);
   Add(root, "Spin", new QSpinBox)->setRange(-100, 100);
@@ -105,7 +107,9 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"LISTBOX1=X,Y;1", R"(item "Y" is no longer there)"},
       {"COMBOBOX1=A,B;x", R"(index "x" is not a number)"},
       {"COLOURS=Red,Blue;1", R"(item "Blue" is no longer there)"},
-      {"TABS=3", "page 3 does not exist (3 pages)"},
+      {"TABS=4", "page 4 does not exist (4 pages)"},
+      {"TABS=2", "page 2 is hidden"},
+      {"TABS=3", "page 3 is disabled"},
       {"TABS=-1", "page -1 does not exist"},
       {"TABS=two", R"(page "two" is not a number)"},
       {"PROXY=yes", R"("yes" is not 1 or 0)"},
