@@ -80,7 +80,12 @@ class QLoggingCategory;
 
 namespace formkeeper {
 
-// How a list box, combo box or radio group takes its entry.
+// How a list box, combo box or radio group takes its entry. In both modes a
+// saved selection its user could not make now is rejected and the selection
+// stays as it was: in a list box in NoSelection mode, of a row that is
+// disabled or not selectable, of a disabled combo-box item (a separator), of
+// a radio button the application disabled itself (a group disabled as a
+// whole is still restored).
 enum class ListMode {
   // The application's items stay; the saved item is selected by its text,
   // so an update that reorders or renames items keeps the user's choice. A

@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QValidator>
+#include <algorithm>
 
 #include "item_lists.h"
 #include "kinds.h"
@@ -125,8 +126,18 @@ class ListKind : public WidgetKind<W> {
     const std::optional<std::string_view> field = TrimmedField(fields, 1);
     if (!field) return KindResult::Restored();
     const std::optional<int> index = ReadInteger(*field);
-    list.SetItemIndex(index.value_or(-1));
     const int count = list.Count();
+    // The item the index comes to: a choice the user could not make now is
+    // no choice for the file either, and the selection stays.
+    const int target = list.Clamps() ? std::clamp(index.value_or(-1), -1, count - 1)
+                       : index && *index >= 0 && *index < count ? *index
+                                                                : -1;
+    if (target >= 0 && target != list.ItemIndex()) {
+      if (std::string why = list.WhyNotChoosable(target); !why.empty()) {
+        return KindResult::Rejected(why);
+      }
+    }
+    list.SetItemIndex(index.value_or(-1));
     const std::string outcome =
         list.Clamps() ? (list.ItemIndex() < 0 ? "; none is checked" : "; the last one is checked")
                       : "; nothing is selected";
@@ -169,6 +180,11 @@ class ListKind : public WidgetKind<W> {
       if (SameText(list.ItemText(i), item)) found = i;
     }
     if (found < 0) return KindResult::Rejected("item " + Quoted(item) + " is no longer there");
+    if (found != list.ItemIndex()) {
+      if (std::string why = list.WhyNotChoosable(found); !why.empty()) {
+        return KindResult::Rejected("item " + Quoted(item) + ": " + why);
+      }
+    }
     list.Select(found);
     return KindResult::Restored();
   }

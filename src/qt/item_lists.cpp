@@ -143,6 +143,18 @@ void ListBoxItems::Select(int index) {
   }
 }
 
+std::string ListBoxItems::WhyNotChoosable(int index) const {
+  if (list_.selectionMode() == QAbstractItemView::NoSelection) {
+    return "the list takes no selection";
+  }
+  const Qt::ItemFlags flags = list_.item(index)->flags();
+  if (!flags.testFlag(Qt::ItemIsEnabled)) return "row " + std::to_string(index) + " is disabled";
+  if (!flags.testFlag(Qt::ItemIsSelectable)) {
+    return "row " + std::to_string(index) + " cannot be selected";
+  }
+  return {};
+}
+
 // --- combo box ---------------------------------------------------------------
 
 int ComboBoxItems::Count() const { return combo_.count(); }
@@ -185,6 +197,16 @@ void ComboBoxItems::SetItemIndex(int index) {
 void ComboBoxItems::Select(int index) {
   if (index < 0 && combo_.isEditable()) return;
   if (index != combo_.currentIndex()) combo_.setCurrentIndex(index);
+}
+
+std::string ComboBoxItems::WhyNotChoosable(int index) const {
+  const QModelIndex item =
+      combo_.model()->index(index, combo_.modelColumn(), combo_.rootModelIndex());
+  // The box's popup and its keys pass over disabled items.
+  if (!item.flags().testFlag(Qt::ItemIsEnabled)) {
+    return "item " + std::to_string(index) + " is disabled";
+  }
+  return {};
 }
 
 // --- radio group -------------------------------------------------------------
@@ -289,6 +311,13 @@ void RadioGroupItems::Select(int index) {
   for (qsizetype i = 0; i < buttons.size(); ++i) {
     if (i != index && buttons[i]->isChecked()) Uncheck(*buttons[i]);
   }
+}
+
+std::string RadioGroupItems::WhyNotChoosable(int index) const {
+  if (buttons_[index]->testAttribute(Qt::WA_ForceDisabled)) {
+    return "button " + std::to_string(index) + " is disabled";
+  }
+  return {};
 }
 
 bool IsRadioGroupBox(const QGroupBox& box) {

@@ -39,6 +39,9 @@ class ItemList {
   virtual void SetItemIndex(int index) = 0;
   // Selects the item at index (0 <= index < count), or nothing for -1.
   virtual void Select(int index) = 0;
+  // Why the user could not choose the item at index (0 <= index < count)
+  // now, as a reason ("item 2 is disabled"); empty when they could.
+  virtual std::string WhyNotChoosable(int /*index*/) const { return {}; }
   // Whether the position clamps (radio group) rather than selecting nothing.
   virtual bool Clamps() const { return false; }
   // What the items are called in reasons ("items", "buttons").
@@ -54,6 +57,9 @@ class ListBoxItems final : public ItemList {
   bool ReplaceItems(const QStringList& items, std::string* why) override;
   void SetItemIndex(int index) override;
   void Select(int index) override;
+  // A list that takes no selection, or a row that is disabled or cannot be
+  // selected.
+  std::string WhyNotChoosable(int index) const override;
 
  private:
   QListWidget& list_;
@@ -69,6 +75,8 @@ class ComboBoxItems final : public ItemList {
   void SetItemIndex(int index) override;
   // -1 leaves an editable combo box's edit text as it is.
   void Select(int index) override;
+  // A disabled item (a separator is one).
+  std::string WhyNotChoosable(int index) const override;
 
  private:
   QComboBox& combo_;
@@ -88,6 +96,9 @@ class RadioGroupItems final : public ItemList {
   bool ReplaceItems(const QStringList& items, std::string* why) override;
   void SetItemIndex(int index) override;
   void Select(int index) override;
+  // A button the application disabled itself (not one inside a disabled
+  // group, whose whole state is still restored).
+  std::string WhyNotChoosable(int index) const override;
   bool Clamps() const override { return true; }
   const char* Unit() const override { return "buttons"; }
 

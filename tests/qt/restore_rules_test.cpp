@@ -72,6 +72,24 @@ struct RejectCase {
   const char* reason;  // a part of the reported reason
 };
 
+// List controls with items their user cannot choose now: a row that cannot
+// be selected and a disabled one, a disabled combo-box item, a radio button
+// disabled by the application, a list that takes no selection.
+void BuildUnchoosableItems(QWidget& root) {
+  auto* list = Add(root, "Rows", new QListWidget);
+  list->addItems({"A", "B", "C", "D"});
+  list->item(2)->setFlags(list->item(2)->flags() & ~Qt::ItemIsSelectable);
+  list->item(3)->setFlags(list->item(3)->flags() & ~Qt::ItemIsEnabled);
+  auto* combo = Add(root, "Choice", new QComboBox);
+  combo->addItems({"A", "B", "C"});
+  qobject_cast<QStandardItemModel*>(combo->model())->item(2)->setEnabled(false);
+  QGroupBox* sizes = RadioBox(root, "Sizes", {"S", "M"});
+  Radios(*sizes)[1]->setEnabled(false);
+  auto* fixed = Add(root, "Fixed", new QListWidget);
+  fixed->addItems({"P", "Q"});
+  fixed->setSelectionMode(QAbstractItemView::NoSelection);
+}
+
 // One widget of each kind in a design state, on an unnamed root.
 void BuildValidationForm(QWidget& root) {
   Add(root, "ListBox1", new QListWidget)->addItems({"A", "B", "C"});
@@ -98,6 +116,7 @@ void BuildValidationForm(QWidget& root) {
   auto* clock = Add(root, "Clock", new QLineEdit);
   clock->setInputMask("99:99");
   clock->setText("11:11");
+  BuildUnchoosableItems(root);
 }
 
 TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
@@ -142,6 +161,12 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"SHORT=abcd", "the text has 4 characters, the box takes at most 3"},
       {"NUMBER=abc", "validator refuses"},
       {"CLOCK=ab:cd", R"(input mask "99:99" does not take the text "ab:cd")"},
+      // Items the user could not choose now.
+      {"ROWS=A,B,C,D;2", R"(item "C": row 2 cannot be selected)"},
+      {"ROWS=A,B,C,D;3", R"(item "D": row 3 is disabled)"},
+      {"CHOICE=A,B,C;2", R"(item "C": item 2 is disabled)"},
+      {"SIZES=S,M;1", R"(item "M": button 1 is disabled)"},
+      {"FIXED=P,Q;0", R"(item "P": the list takes no selection)"},
   };
   for (const RejectCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -256,6 +281,37 @@ TEST_F(BindingTest, ClassicModeReplacesTheItemsAndReportsAnIndexThatDidNotFit) {
   EXPECT_EQ(report.controls[0].outcome, ControlOutcome::kRejected);
   EXPECT_EQ(report.controls[0].reason, "index 5 is past the 2 items; nothing is selected");
   EXPECT_EQ(report.controls[1].outcome, ControlOutcome::kRestored);
+}
+
+// The classic mode writes the saved items, but an index that comes to an
+// item the user could not choose now leaves the selection as it was.
+TEST_F(BindingTest, ClassicModeRejectsAnIndexAtAnItemThatCannotBeChosen) {
+  const RejectCase cases[] = {
+      {"ROWS=A,B,C,D;2", "row 2 cannot be selected"},
+      {"ROWS=A,B,C,D;3", "row 3 is disabled"},
+      {"CHOICE=A,B,C;2", "item 2 is disabled"},
+      {"SIZES=S,M;1", "button 1 is disabled"},
+      {"SIZES=S,M;7", "button 1 is disabled"},  // clamped onto it
+      {"FIXED=X,Y;0", "the list takes no selection"},
+  };
+  for (const RejectCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    QWidget root;
+    BuildUnchoosableItems(root);
+    const KeeperReport report = Load(root, {c.line}, ListMode::kClassic);
+    int rejected = 0;
+    for (const ControlReport& control : report.controls) {
+      if (control.outcome == ControlOutcome::kNoEntry) continue;
+      ++rejected;
+      EXPECT_EQ(control.outcome, ControlOutcome::kRejected) << control.name;
+      EXPECT_EQ(control.reason, c.reason) << control.name;
+    }
+    EXPECT_EQ(rejected, 1);
+    // The saved items are there; what is selected is what was before.
+    const std::string items(c.line, std::string_view(c.line).rfind(';'));
+    const char* before = std::string_view(c.line).starts_with("CHOICE") ? ";0" : ";-1";
+    EXPECT_THAT(Save(root), ::testing::Contains(items + before));
+  }
 }
 
 // A classic entry whose items the control holds already changes only the
