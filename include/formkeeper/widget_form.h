@@ -29,9 +29,10 @@
 //   multi-line text            QPlainTextEdit; QTextEdit with   the text, escaped (below)
 //                              acceptRichText() false
 //   splitter                   QSplitter                        pane sizes
-//   table header               QTableView, QTreeView (keyed     column widths ; visual order
-//                              by the view's name)              (logical column at each place) ;
-//                                                               sort column (-1 none) ; order 0/1
+//   table header               QTableView, QTreeView (keyed     column widths (0: hidden) ; visual
+//                              by the view's name)              order (logical column at each
+//                                                               place) ; sort column (-1 none) ;
+//                                                               order 0/1
 //
 // For example: EDIT1=abc, LISTBOX1=one,two,"a b";1, GROUPBOX1=1,
 // NOTES="first\nsecond ""quoted""; end" (for the text: first, a line

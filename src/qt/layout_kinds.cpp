@@ -143,9 +143,15 @@ class HeaderKind final : public WidgetKind<QAbstractItemView> {
       if (from != visual) header.moveSection(from, visual);
     }
     for (int i = 0; i < static_cast<int>(widths.size()); ++i) {
-      // 0: the column was hidden when saved; its width stays as it is.
+      // 0: the column was hidden when saved (its user hid it); the header
+      // keeps the width it had for when it is shown again.
       const int width = widths[static_cast<size_t>(i)];
-      if (width > 0 && width != header.sectionSize(i)) header.resizeSection(i, width);
+      if (width == 0) {
+        if (!header.isSectionHidden(i)) header.hideSection(i);
+        continue;
+      }
+      if (header.isSectionHidden(i)) header.showSection(i);
+      if (width != header.sectionSize(i)) header.resizeSection(i, width);
     }
     if (sort_column && (*sort_column >= 0 || header.isSortIndicatorShown())) {
       const bool down = descending.value_or(header.sortIndicatorOrder() == Qt::DescendingOrder);

@@ -245,6 +245,31 @@ const KindCase kKindCases[] = {
        header.setSortIndicator(1, Qt::DescendingOrder);
      },
      "TABLE1=120,80,200;0,2,1;1;1"},
+    // A hidden column's width is 0: hidden it comes back, and a column the
+    // user showed comes back shown.
+    {"table header, a column the user hid",
+     [](QWidget& r) {
+       auto* view = Named(&r, "Table1", new QTableView);
+       view->setModel(ThreeColumns(view));
+     },
+     [](QWidget& r) {
+       QHeaderView& header = *Find<QTableView>(r, "Table1").horizontalHeader();
+       header.resizeSection(0, 120);
+       header.hideSection(1);
+     },
+     "TABLE1=120,0,100;0,1,2;-1;1"},
+    {"table header, a column the user showed",
+     [](QWidget& r) {
+       auto* view = Named(&r, "Table1", new QTableView);
+       view->setModel(ThreeColumns(view));
+       view->horizontalHeader()->hideSection(2);
+     },
+     [](QWidget& r) {
+       QHeaderView& header = *Find<QTableView>(r, "Table1").horizontalHeader();
+       header.showSection(2);
+       header.resizeSection(2, 90);
+     },
+     "TABLE1=100,100,90;0,1,2;-1;1"},
     {"tree header, sorting view",
      [](QWidget& r) {
        auto* view = Named(&r, "Tree1", new QTreeView);
