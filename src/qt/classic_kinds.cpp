@@ -132,8 +132,10 @@ class ListKind : public WidgetKind<W> {
     const int target = list.Clamps() ? std::clamp(index.value_or(-1), -1, count - 1)
                        : index && *index >= 0 && *index < count ? *index
                                                                 : -1;
-    if (target >= 0 && target != list.ItemIndex()) {
-      if (std::string why = list.WhyNotChoosable(target); !why.empty()) {
+    if (target >= 0) {
+      // Asked first: the selected position costs more to learn.
+      if (std::string why = list.WhyNotChoosable(target);
+          !why.empty() && target != list.ItemIndex()) {
         return KindResult::Rejected(why);
       }
     }
@@ -180,10 +182,9 @@ class ListKind : public WidgetKind<W> {
       if (SameText(list.ItemText(i), item)) found = i;
     }
     if (found < 0) return KindResult::Rejected("item " + Quoted(item) + " is no longer there");
-    if (found != list.ItemIndex()) {
-      if (std::string why = list.WhyNotChoosable(found); !why.empty()) {
-        return KindResult::Rejected("item " + Quoted(item) + ": " + why);
-      }
+    // Asked first: the selected position costs more to learn.
+    if (std::string why = list.WhyNotChoosable(found); !why.empty() && found != list.ItemIndex()) {
+      return KindResult::Rejected("item " + Quoted(item) + ": " + why);
     }
     list.Select(found);
     return KindResult::Restored();
