@@ -115,6 +115,16 @@ QStandardItemModel* ThreeColumns(QObject* parent) {
   return model;
 }
 
+// Table1: a table view of three columns.
+void AddTable(QWidget& root) {
+  auto* view = Named(&root, "Table1", new QTableView);
+  view->setModel(ThreeColumns(view));
+}
+
+QHeaderView& TableHeader(QWidget& root) {
+  return *Find<QTableView>(root, "Table1").horizontalHeader();
+}
+
 const KindCase kKindCases[] = {
     {"edit box", [](QWidget& r) { Named(&r, "Edit1", new QLineEdit("initial")); },
      [](QWidget& r) { Find<QLineEdit>(r, "Edit1").setText("Hello, world"); },
@@ -230,13 +240,9 @@ const KindCase kKindCases[] = {
        Find<QSplitter>(r, "Splitter1").setSizes({100, 200, 295});
      },
      "SPLITTER1=100,200,295", true},
-    {"table header",
+    {"table header", AddTable,
      [](QWidget& r) {
-       auto* view = Named(&r, "Table1", new QTableView);
-       view->setModel(ThreeColumns(view));
-     },
-     [](QWidget& r) {
-       QHeaderView& header = *Find<QTableView>(r, "Table1").horizontalHeader();
+       QHeaderView& header = TableHeader(r);
        header.resizeSection(0, 120);
        header.resizeSection(1, 80);
        header.resizeSection(2, 200);
@@ -247,25 +253,20 @@ const KindCase kKindCases[] = {
      "TABLE1=120,80,200;0,2,1;1;1"},
     // A hidden column's width is 0: hidden it comes back, and a column the
     // user showed comes back shown.
-    {"table header, a column the user hid",
+    {"table header, a column the user hid", AddTable,
      [](QWidget& r) {
-       auto* view = Named(&r, "Table1", new QTableView);
-       view->setModel(ThreeColumns(view));
-     },
-     [](QWidget& r) {
-       QHeaderView& header = *Find<QTableView>(r, "Table1").horizontalHeader();
+       QHeaderView& header = TableHeader(r);
        header.resizeSection(0, 120);
        header.hideSection(1);
      },
      "TABLE1=120,0,100;0,1,2;-1;1"},
     {"table header, a column the user showed",
      [](QWidget& r) {
-       auto* view = Named(&r, "Table1", new QTableView);
-       view->setModel(ThreeColumns(view));
-       view->horizontalHeader()->hideSection(2);
+       AddTable(r);
+       TableHeader(r).hideSection(2);
      },
      [](QWidget& r) {
-       QHeaderView& header = *Find<QTableView>(r, "Table1").horizontalHeader();
+       QHeaderView& header = TableHeader(r);
        header.showSection(2);
        header.resizeSection(2, 90);
      },
