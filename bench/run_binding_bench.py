@@ -15,6 +15,12 @@ widget tree, timed where they happen, against the whole (binding_bench
 that of the widget kinds' captures and applies, the widgets' own reading
 and setting (--kind-share). What is left is the keeper's own work and the
 file.
+For reference, the same ratios also come from Google Benchmark's own loop
+(each side repeated back to back, so that its caches stay warm, as in a
+program that restores and saves often): the ratio of the two sides' median
+times over LOOP_REPETITIONS repetitions, on FOLDER and in memory. The pairs
+are the stricter figure: each side runs after the other's work, with its
+caches as cold as at a program's start and close.
 When FOLDER is on a disk, the in-process ratios are taken once more with
 the files in memory (/dev/shm, where a sync costs nothing): the ratio of the
 two sides' work without the disk, and, by the difference of the medians,
@@ -23,8 +29,10 @@ from day to day; a disk's sync time can vary much, and with it the ratio on
 disk, so this tells a missed target's cause.
 
 usage: run_binding_bench.py BINDING_BENCH FOLDER
-environment: PAIRS, the pairs behind each ratio (default 100)
+environment: PAIRS, the pairs behind each ratio (default 100);
+LOOP_REPETITIONS (default 8)
 """
+import json
 import os
 import statistics
 import subprocess
@@ -75,6 +83,32 @@ def report_file_parts(on_disk, in_memory):
         print("%-50s %s" % (label, ", ".join(parts)))
 
 
+def loop_medians(bench, folder, repetitions):
+    """Google Benchmark's median real time, in microseconds, of each side at
+    each form size, run in its own loop."""
+    out = subprocess.run([bench, "--benchmark_filter=^(binding|qsettings)/(100|1000)/",
+                          "--benchmark_repetitions=%d" % repetitions,
+                          "--benchmark_min_time=0.5", "--benchmark_report_aggregates_only=true",
+                          "--benchmark_format=json"],
+                         env=dict(os.environ, FORMKEEPER_BENCH_DIR=folder),
+                         check=True, capture_output=True, text=True).stdout
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+    medians = {}
+    for entry in json.loads(out)["benchmarks"]:
+        if entry.get("aggregate_name") == "median":
+            side, n = entry["run_name"].split("/")[:2]
+            medians[(side, n)] = entry["real_time"] * scale[entry["time_unit"]]
+    return medians
+
+
+def report_loop(where, medians):
+    for n, label in (("1000", "1,000"), ("100", "100")):
+        qsettings, binding = medians[("qsettings", n)], medians[("binding", n)]
+        print("%-50s %6.2f   %.0f us / %.0f us" % (
+            "QSettings / binding, %s widgets, %s" % (label, where), qsettings / binding,
+            qsettings, binding))
+
+
 def measure_share(bench, folder, mode, n, ratio, pairs):
     print("share: %s" % ratio.label, flush=True)
     out = subprocess.run([bench, "--%s=%d" % (mode, n), "--pairs=%d" % pairs,
@@ -97,6 +131,12 @@ def main():
             file_system_type(memory) == "tmpfs":
         in_memory = in_memory_ratios()
         measure(bench, memory, in_memory, pairs)
+    repetitions = int(os.environ.get("LOOP_REPETITIONS", "8"))
+    print("loop: Google Benchmark's own, %d repetitions" % repetitions, flush=True)
+    loops = [("loop " + ("in memory" if file_system_type(folder) == "tmpfs" else "on disk"),
+              loop_medians(bench, folder, repetitions))]
+    if in_memory:
+        loops.append(("loop in memory", loop_medians(bench, memory, repetitions)))
     show_load("after")
     print("\n== ratios: median of the per-pair ratios, 95% interval for it (order statistics)")
     print(HEADER)
@@ -114,6 +154,10 @@ def main():
         for ratio in in_memory:
             report(ratio)
         report_file_parts([ratio for ratio in TARGETS if ratio.in_process], in_memory)
+    print("\n== Google Benchmark's own loop (for reference): each side repeated back to back,"
+          "\n   its caches warm; the ratio of the two sides' median times")
+    for where, medians in loops:
+        report_loop(where, medians)
 
 
 if __name__ == "__main__":

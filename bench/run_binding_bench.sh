@@ -9,7 +9,9 @@
 # tree (its two walks) and in the widget kinds' captures and applies, each
 # timed where it happens; and, when the files are on a disk, the in-process
 # ratios once more with the files in /dev/shm (the work without the disk)
-# and what the file costs each side. Each ratio is the median of the
+# and what the file costs each side; and, for reference, the same two
+# ratios from Google Benchmark's own loop (each side back to back, its caches
+# warm), on the disk and in memory. Each paired ratio is the median of the
 # per-pair ratios with a distribution-free 95% interval for that median; a
 # target is "met" only when the whole interval is on its side, "MISSED" when
 # the whole interval is on the other, else "unclear".
