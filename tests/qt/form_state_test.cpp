@@ -330,6 +330,13 @@ QLineEdit* AddEdit(QWidget* form, const char* name) {
   return edit;
 }
 
+// form with both edits on the heap.
+QWidget* WithTwoEdits(QWidget* form) {
+  AddEdit(form, "first");
+  AddEdit(form, "second");
+  return form;
+}
+
 // "first" a member held by value; without Q_OBJECT, so its class is QDialog's
 // as Qt's meta-objects see it.
 class MemberDialog : public QDialog {
@@ -376,18 +383,8 @@ TEST_F(BindingTest, ShownFormDeletedWithoutClosingIsSavedWholeOrNotAtAll) {
       {"QDialog subclass holding an edit by value", [] { return new MemberDialog; }, false},
       {"QWidget subclass holding an edit by value", [] { return new MemberWidget; }, false},
       {"QDialog subclass with its edits on the heap", [] { return new HeapDialog; }, true},
-      {"plain QWidget", [] {
-         auto* form = new QWidget;
-         AddEdit(form, "first");
-         AddEdit(form, "second");
-         return form;
-       }, true},
-      {"plain QDialog", [] {
-         auto* form = new QDialog;
-         AddEdit(form, "first");
-         AddEdit(form, "second");
-         return form;
-       }, true},
+      {"plain QWidget", [] { return WithTwoEdits(new QWidget); }, true},
+      {"plain QDialog", [] { return WithTwoEdits(new QDialog); }, true},
   };
   const std::string previous = StateFileBytes({"FIRST=previous", "SECOND=previous"});
   for (const auto& c : cases) {
