@@ -15,8 +15,9 @@
 //   list box                   QListWidget                      items ; selected row (-1 none)
 //   combo box                  QComboBox                        items ; current index (-1 none)
 //   check box                  QCheckBox                        1 / 0 (2: partly, tristate only)
-//   radio group                QButtonGroup; a QGroupBox, not   button texts ; checked position
-//                              checkable, with radio buttons    (-1 none)
+//   radio group                an exclusive QButtonGroup; a     button texts ; checked position
+//                              QGroupBox, not checkable, with   (-1 none)
+//                              radio buttons
 //                              of its own (or with the dynamic
 //                              property formkeeperRadioGroup)
 //   page control               QTabWidget, QStackedWidget       current index
@@ -33,6 +34,11 @@
 //                              by the view's name)              order (logical column at each
 //                                                               place) ; sort column (-1 none) ;
 //                                                               order 0/1
+//
+// A QButtonGroup that is not exclusive groups its buttons only for their
+// signals: it is no radio group and writes no entry; each of its buttons is
+// kept by its own kind (a check box by its check-box entry), so no entry of
+// the group can override theirs.
 //
 // For example: EDIT1=abc, LISTBOX1=one,two,"a b";1, GROUPBOX1=1,
 // NOTES="first\nsecond ""quoted""; end" (for the text: first, a line
@@ -206,7 +212,7 @@ class WidgetForm : public ComponentOwner {
     bool excluded = false;
   };
   // How an object's kind is decided.
-  enum class Decide { kByClass, kGroupBox, kTextEdit, kPerObject };
+  enum class Decide { kByClass, kGroupBox, kTextEdit, kButtonGroup, kPerObject };
   // What the walk needs to know of a class, found once per class.
   struct ClassInfo {
     bool enter = true;  // walk its children

@@ -201,14 +201,16 @@ class ComboBoxKind final : public ListKind<QComboBox, ComboBoxItems> {
   std::string_view KindName() const override { return "combo box"; }
 };
 
-// A QButtonGroup, or a group box whose own radio buttons form the group.
+// An exclusive QButtonGroup, or a group box whose own radio buttons form
+// the group. A group that is not exclusive only bundles its buttons' signals:
+// each button keeps its own state, which one "checked position" would undo.
 class RadioGroupKind final : public ListKind<QObject, RadioGroupItems> {
  public:
   std::string_view KindName() const override { return "radio group"; }
 
  protected:
   bool Accepts(const QObject& object, const WidgetComponent& /*component*/) const override {
-    if (qobject_cast<const QButtonGroup*>(&object) != nullptr) return true;
+    if (const auto* group = qobject_cast<const QButtonGroup*>(&object)) return group->exclusive();
     const auto* box = qobject_cast<const QGroupBox*>(&object);
     return box != nullptr && IsRadioGroupBox(*box);
   }

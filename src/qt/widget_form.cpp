@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QColorDialog>
 #include <QComboBox>
@@ -187,6 +188,9 @@ const void* WidgetForm::KeyOf(QObject* object, const ClassInfo& info, bool root)
     case Decide::kTextEdit:
       state = static_cast<const QTextEdit*>(object)->acceptRichText() ? 1 : 0;
       break;
+    case Decide::kButtonGroup:
+      state = static_cast<const QButtonGroup*>(object)->exclusive() ? 1 : 0;
+      break;
   }
   // A handful of classes and states: a short search finds the key.
   const QMetaObject* meta = object->metaObject();
@@ -229,6 +233,8 @@ const WidgetForm::ClassInfo& WidgetForm::FindInfo(const QMetaObject* meta) {
     info.decide = Decide::kGroupBox;
   } else if (meta->inherits(&QTextEdit::staticMetaObject)) {
     info.decide = Decide::kTextEdit;
+  } else if (meta->inherits(&QButtonGroup::staticMetaObject)) {
+    info.decide = Decide::kButtonGroup;
   }
   return classes_.emplace(meta, info).first->second;
 }

@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -374,6 +375,94 @@ TEST_F(BindingTest, GroupBoxKindFollowsItsState) {
   second->setCheckable(false);
   AddRadios(*second, nullptr, {"x", "y"});
   EXPECT_THAT(Save(root), ElementsAre("FIRST=0", "SECOND=x,y;-1"));
+}
+
+// A button group that is not exclusive only bundles its buttons' signals:
+// each check box keeps its own state, and no entry of the group overrides
+// it, however the group and its buttons were made. The cases vary what
+// comes first: the group or the buttons (the walk meets a group made first
+// before the boxes, so its entry would be applied last), and whether the
+// buttons join the group in creation order or the reverse.
+struct ButtonGroupOrder {
+  const char* name;
+  bool group_first;
+  bool join_reversed;
+};
+
+class NonExclusiveGroupTest : public BindingTest,
+                              public ::testing::WithParamInterface<ButtonGroupOrder> {
+ protected:
+  // Three check boxes and a checkable push button in a named group.
+  static void Make(QWidget& root) {
+    const ButtonGroupOrder order = GetParam();
+    QButtonGroup* group = nullptr;
+    if (order.group_first) group = Named(&root, "Options", new QButtonGroup);
+    std::vector<QAbstractButton*> buttons;
+    for (const char* name : {"Upper", "Lower", "Digits"}) {
+      buttons.push_back(Named(&root, name, new QCheckBox(QString::fromLatin1(name))));
+    }
+    auto* symbols = Named(&root, "Symbols", new QPushButton("Symbols"));
+    symbols->setCheckable(true);
+    buttons.push_back(symbols);
+    if (group == nullptr) group = Named(&root, "Options", new QButtonGroup);
+    group->setExclusive(false);
+    if (order.join_reversed) std::reverse(buttons.begin(), buttons.end());
+    for (QAbstractButton* button : buttons) group->addButton(button);
+  }
+};
+
+TEST_P(NonExclusiveGroupTest, EachBoxKeepsItsOwnStateAndTheGroupWritesNothing) {
+  QWidget saved;
+  Make(saved);
+  Find<QCheckBox>(saved, "Upper").setChecked(true);
+  Find<QCheckBox>(saved, "Digits").setChecked(true);
+  const std::vector<std::string> lines = Save(saved);
+  EXPECT_THAT(lines, ElementsAre("UPPER=1", "LOWER=0", "DIGITS=1"));
+
+  QWidget restored;
+  Make(restored);
+  Load(restored, lines);
+  EXPECT_TRUE(Find<QCheckBox>(restored, "Upper").isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(restored, "Lower").isChecked());
+  EXPECT_TRUE(Find<QCheckBox>(restored, "Digits").isChecked());
+  // Restoring the form's own file and saving again changes nothing.
+  EXPECT_EQ(Save(restored), lines);
+}
+
+// A file written when such a group was kept as a radio group still holds
+// its entry: the entry names no control now and selects nothing.
+TEST_P(NonExclusiveGroupTest, AnOldGroupEntryNoLongerUnchecksTheBoxes) {
+  QWidget root;
+  Make(root);
+  const KeeperReport report =
+      Load(root, {"UPPER=1", "LOWER=1", "DIGITS=1", "OPTIONS=Upper,Lower,Digits,Symbols;0"},
+           ListMode::kClassic);
+  for (const char* name : {"Upper", "Lower", "Digits"}) {
+    EXPECT_TRUE(Find<QCheckBox>(root, name).isChecked()) << name;
+  }
+  EXPECT_THAT(report.unknown_entries, ElementsAre("OPTIONS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOrderOfCreation, NonExclusiveGroupTest,
+    ::testing::Values(ButtonGroupOrder{"GroupFirst", true, false},
+                      ButtonGroupOrder{"GroupFirstJoinedReversed", true, true},
+                      ButtonGroupOrder{"ButtonsFirst", false, false},
+                      ButtonGroupOrder{"ButtonsFirstJoinedReversed", false, true}),
+    [](const ::testing::TestParamInfo<ButtonGroupOrder>& order) { return order.param.name; });
+
+// Whether a button group is a radio group follows its exclusive flag, looked
+// up anew in each operation.
+TEST_F(BindingTest, ButtonGroupIsARadioGroupOnlyWhileExclusive) {
+  QWidget root;
+  auto* group = Named(&root, "Group", new QButtonGroup);
+  AddRadios(root, group, {"a", "b"});
+  group->buttons().constLast()->setChecked(true);
+  EXPECT_THAT(Save(root), ElementsAre("GROUP=a,b;1"));
+  group->setExclusive(false);
+  EXPECT_THAT(Save(root), IsEmpty());
+  group->setExclusive(true);
+  EXPECT_THAT(Save(root), ElementsAre("GROUP=a,b;1"));
 }
 
 // ---------------------------------------------------------------------------
