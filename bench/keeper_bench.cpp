@@ -8,8 +8,8 @@
 //                     flushed with fdatasync and renamed into place: what any
 //                     crash-safe save costs at least;
 //   floor_dirsync/<form>  the floor plus an fsync of the folder after the
-//                     rename (which makes the rename itself durable; the
-//                     keeper's save does without it).
+//                     rename, which makes the rename itself durable, as the
+//                     keeper's save does.
 // Run plainly, it is a Google Benchmark listing of every operation (the
 // counter "per_entry" is the time per entry). With --paired=A,B or --turns=A
 // it times single operations for ratios taken pair by pair (bench_support.h;

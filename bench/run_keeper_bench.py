@@ -24,11 +24,13 @@ TARGETS = [
     Ratio("QSettings / keeper, 10,000 controls", "qsettings/10000", "keeper/10000", 10, True, False),
     Ratio("QSettings / keeper, 100,000 controls", "qsettings/100000", "keeper/100000", 10, True,
           False),
-    Ratio("keeper / floor, 19 controls", "keeper/19", "floor/19", 1.2, False, True),
+    # The floor is a crash-safe save that is also durable once it returns:
+    # the folder is synced after the rename, as the keeper does.
+    Ratio("keeper / floor with folder sync, 19", "keeper/19", "floor_dirsync/19", 1.2, False, True),
     Ratio("keeper(100,000) / keeper(10,000)", "keeper/100000", "keeper/10000", 10.5, False, False),
 ]
 REFERENCE = [
-    Ratio("keeper / floor with folder sync, 19", "keeper/19", "floor_dirsync/19", 1.2, False, True),
+    Ratio("keeper / floor without folder sync, 19", "keeper/19", "floor/19", None, False, True),
     # No target: one control's list of 100,000 items, against QSettings'
     # own list of strings.
     Ratio("QSettings / keeper, one list box of 100,000", "qsettings/listbox100000",

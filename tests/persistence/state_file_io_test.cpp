@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,23 @@
 #include "formkeeper/entry_list.h"
 #include "platform/platform.h"
 #include "test_support.h"
+
+// What the saves of this program sync with fsync, by the path each
+// descriptor names: this definition takes the C library's place for the
+// whole program (the library's calls come here too) while a test records.
+namespace {
+std::vector<std::string>* g_synced = nullptr;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  if (g_synced != nullptr) {
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t size = readlink(link.c_str(), target, sizeof target);
+    g_synced->push_back(size > 0 ? std::string(target, static_cast<size_t>(size)) : "?");
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace formkeeper {
 namespace {
@@ -175,6 +193,23 @@ TEST_F(StateFileIoTest, SaveErrorsNameTheFileAndLeaveNothingBehind) {
   }
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"folder"});
   EXPECT_TRUE(fs::is_empty(dir_ + "/folder"));
+}
+
+// A save that returned survives a power cut: the rename is made durable by
+// syncing the folder it happened in, also the folder a link leads to.
+TEST_F(StateFileIoTest, SaveSyncsTheFolderOfTheFileItReplaced) {
+  const std::string elsewhere = dir_ + "/real";
+  fs::create_directory(elsewhere);
+  fs::create_symlink(elsewhere + "/state.txt", dir_ + "/link.txt");
+  for (const auto& [name, folder] : std::vector<std::pair<std::string, std::string>>{
+           {path_, dir_}, {path_, dir_}, {dir_ + "/link.txt", elsewhere}}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> synced;
+    g_synced = &synced;
+    ListOf({"A=1"}).SaveToFile(name);
+    g_synced = nullptr;
+    EXPECT_EQ(synced, Lines{folder});
+  }
 }
 
 TEST_F(StateFileIoTest, SaveKeepsPermissionBitsOfExistingFile) {

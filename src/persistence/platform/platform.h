@@ -67,7 +67,10 @@ std::string ReadFile(const std::string& fn, uint64_t max_size);
 // "... Permission denied", and nothing changes. Throws
 // FileCreateError when fn cannot be created or replaced (also while another
 // instance reads or writes it) and FileWriteError when writing fails
-// part-way; then fn is unchanged and no temporary file remains.
+// part-way; then fn is unchanged and no temporary file remains. On POSIX the
+// folder is synced after the move, so a save that returned survives a power
+// cut; should that sync fail (an I/O error), FileWriteError says so with the
+// new content already in place.
 void ReplaceFile(const std::string& fn, std::span<const std::string_view> pieces);
 
 }  // namespace formkeeper::platform

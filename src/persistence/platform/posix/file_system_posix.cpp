@@ -418,6 +418,25 @@ std::string ReadFile(const std::string& fn, uint64_t max_size) {
       full_path);
 }
 
+namespace {
+
+// Flushes a folder's entries to disk after a rename into it. A file system
+// that cannot sync a folder (EINVAL) keeps the rename as durable as it can;
+// any other failure (an I/O error) is the save's: the new file is in place,
+// but nothing says it would survive a power cut.
+void SyncFolder(const std::string& dir, const std::string& full_path) {
+  Fd folder(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) {
+    // A folder that can be written but not read (mode 0300) cannot be
+    // opened to sync; the rename stands as the file system keeps it.
+    if (errno == EACCES) return;
+    ThrowWrite(full_path, errno);
+  }
+  if (fsync(folder.get()) != 0 && errno != EINVAL) ThrowWrite(full_path, errno);
+}
+
+}  // namespace
+
 void ReplaceFile(const std::string& fn, Pieces bytes) {
   const std::string full_path = ExpandFileName(fn);
   // A link is followed where the rule of MayFollowLink allows: the file it
@@ -438,8 +457,10 @@ void ReplaceFile(const std::string& fn, Pieces bytes) {
     unlink(temp.c_str());
     ThrowCreate(full_path, err);
   }
-  // No fsync of the folder: the content is on disk before the rename, so a
-  // power cut leaves either the old or the new file whole, never a torn one.
+  // The content was on disk before the rename, so a power cut can never
+  // leave a torn file; syncing the folder makes the rename itself durable,
+  // so that a save that returned survives a power cut as the new file.
+  SyncFolder(dir, full_path);
   // old closes here, which releases the lock on the replaced file.
 }
 
