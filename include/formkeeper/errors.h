@@ -1,34 +1,37 @@
-// The errors of the state file. Each carries the full message shown to the
-// user in what(); the texts are fixed ("Cannot open file "<full path>".
-// <system message>" and the like), so callers show them as they are.
+/// @file
+/// The errors of the state file. Each carries the full message shown to the
+/// user in what(); the texts are fixed (`Cannot open file "<full path>".
+/// <system message>` and the like), so callers show them as they are.
 #pragma once
 
 #include <stdexcept>
 
 namespace formkeeper {
 
-// The base of every error the state file raises.
+/// The base of every error the state file raises.
 class StateFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// "Cannot open file "<full path>". <system message>": the file exists but
-// cannot be read.
+/// The file exists but cannot be read. The message:
+/// `Cannot open file "<full path>". <system message>`.
 class FileOpenError : public StateFileError {
  public:
   using StateFileError::StateFileError;
 };
 
-// "Cannot create file "<full path>". <system message>": the file cannot be
-// created or replaced (read-only folder or file, another instance holds it).
+/// The file cannot be created or replaced (read-only folder or file, another
+/// instance holds it). The message:
+/// `Cannot create file "<full path>". <system message>`.
 class FileCreateError : public StateFileError {
  public:
   using StateFileError::StateFileError;
 };
 
-// "Cannot write file "<full path>". <system message>": writing failed part-way
-// (a full disk, an I/O error). The previous file is left as it was.
+/// Writing failed part-way (a full disk, an I/O error). The previous file is
+/// left as it was. The message:
+/// `Cannot write file "<full path>". <system message>`.
 class FileWriteError : public StateFileError {
  public:
   using StateFileError::StateFileError;
