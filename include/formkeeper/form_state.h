@@ -1,16 +1,21 @@
-// FormState: the state of a form's widgets kept in a state file, the Qt way.
-// No exception ever leaves it: failures return false and leave their text
-// in errorString(). What is kept, per widget kind, is listed in
-// widget_form.h.
-//
-//   formkeeper::FormState state(form, filePath);   // QWidget*, QString
-//   bool ok = state.restore();   // false only when the file exists and cannot be read
-//   ok = state.save();           // atomic; false on failure, the previous file intact
-//   QString why = state.errorString();
-//
-// Or in one call, restoring now and saving when the window goes away:
-//
-//   formkeeper::FormState::keep(&dialog);
+/// @file
+/// FormState: the state of a form's widgets kept in a state file, the Qt way.
+/// No exception ever leaves it: failures return false and leave their text
+/// in errorString(). What is kept, per widget kind, is listed in
+/// widget_form.h.
+///
+/// @code
+///   formkeeper::FormState state(form, filePath);   // QWidget*, QString
+///   bool ok = state.restore();   // false only when the file exists and cannot be read
+///   ok = state.save();           // atomic; false on failure, the previous file intact
+///   QString why = state.errorString();
+/// @endcode
+///
+/// Or in one call, restoring now and saving when the window goes away:
+///
+/// @code
+///   formkeeper::FormState::keep(&dialog);
+/// @endcode
 #pragma once
 
 #include <QObject>
@@ -28,110 +33,125 @@ class QWidget;
 
 namespace formkeeper {
 
+/// The state of a form's widgets kept in a state file, the Qt way: failures
+/// return false and leave their text in errorString(), and no exception
+/// ever leaves it (form_state.h shows its use).
 class FormState : public QObject {
   Q_OBJECT
 
  public:
-  // Keeps the state of form (its widget tree, see widget_form.h) in the file
-  // filePath, taken as it is (a relative path against the current folder
-  // at each operation). An empty filePath means defaultFilePath(form). The
-  // form is not owned; once it is destroyed (or when it is null), restore and
-  // save fail.
+  /// Keeps the state of form (its widget tree, see widget_form.h) in the file
+  /// filePath, taken as it is (a relative path against the current folder
+  /// at each operation). An empty filePath means defaultFilePath(form). The
+  /// form is not owned; once it is destroyed (or when it is null), restore and
+  /// save fail.
   explicit FormState(QWidget* form, const QString& filePath = QString(), QObject* parent = nullptr);
   ~FormState() override;
 
-  // The one call: a FormState owned by form (destroyed with it), restored
-  // now and saving automatically (setAutoSave). A failed restore is logged
-  // and left in errorString(); the form then keeps its state. Returns
-  // nullptr only for a null form, or when memory ran out (logged). Options and kinds set on it afterwards
-  // count from the next operation; to have them in the first restore, make
-  // the FormState with form as its parent, set them, call restore() and
-  // setAutoSave(true).
+  /// The one call: a FormState owned by form (destroyed with it), restored
+  /// now and saving automatically (setAutoSave). A failed restore is logged
+  /// and left in errorString(); the form then keeps its state. Returns
+  /// nullptr only for a null form, or when memory ran out (logged). Options and kinds set on it afterwards
+  /// count from the next operation; to have them in the first restore, make
+  /// the FormState with form as its parent, set them, call restore() and
+  /// setAutoSave(true).
   static FormState* keep(QWidget* form, const QString& filePath = QString());
 
-  // The file in the application's configuration folder
-  // (QStandardPaths::AppConfigLocation) named after the form's objectName
-  // ("SettingsDialog.txt"; characters other than ASCII letters, digits, "-",
-  // "_" and "." become "_"; without a name, the class name, which forms of
-  // one class then share). Empty only when memory ran out.
+  /// The file in the application's configuration folder
+  /// (QStandardPaths::AppConfigLocation) named after the form's objectName
+  /// ("SettingsDialog.txt"; characters other than ASCII letters, digits, "-",
+  /// "_" and "." become "_"; without a name, the class name, which forms of
+  /// one class then share). Empty only when memory ran out.
   static QString defaultFilePath(const QWidget* form);
 
+  /// The state file: the filePath given, or defaultFilePath(form) for an
+  /// empty one.
   QString filePath() const { return file_path_; }
 
-  // Applies the file's entries to the form's widgets. A missing file is no
-  // error (nothing changes). Returns false only when the file exists and
-  // cannot be read (then no widget was touched), or for a failure that is
-  // not the file's content (the form is gone, an application's kind threw,
-  // memory ran out); bad content never fails: values that do not fit are
-  // rejected one by one and reported.
+  /// Applies the file's entries to the form's widgets. A missing file is no
+  /// error (nothing changes). Returns false only when the file exists and
+  /// cannot be read (then no widget was touched), or for a failure that is
+  /// not the file's content (the form is gone, an application's kind threw,
+  /// memory ran out); bad content never fails: values that do not fit are
+  /// rejected one by one and reported.
   bool restore();
 
-  // Writes the state of every kept widget to the file, atomically: on
-  // failure (false) the previous file is intact. A form with nothing to
-  // keep deletes the file. The default file's folder is created if needed;
-  // the folder of an explicit path is not.
+  /// Writes the state of every kept widget to the file, atomically: on
+  /// failure (false) the previous file is intact. A form with nothing to
+  /// keep deletes the file. The default file's folder is created if needed;
+  /// the folder of an explicit path is not.
   bool save();
 
-  // Why the last restore or save failed, in the state file's own words
-  // ("Cannot open file "<full path>". <reason>", "Cannot create file ...",
-  // "Cannot write file ..."); empty after a success.
+  /// Why the last restore or save failed, in the state file's own words;
+  /// empty after a success. The words are those of its errors
+  /// (`Cannot open file "<full path>". <reason>`, "Cannot create file ...",
+  /// "Cannot write file ...").
   QString errorString() const { return error_; }
 
-  // What the last restore or save did to each kept widget (restored, no
-  // entry, rejected and why, skipped and why) and the entries that named no
-  // widget. Also logged under the category "formkeeper" (widget_form.h).
+  /// What the last restore or save did to each kept widget (restored, no
+  /// entry, rejected and why, skipped and why) and the entries that named no
+  /// widget. Also logged under the category "formkeeper" (widget_form.h).
   const KeeperReport& report() const { return report_; }
 
-  // Automatic saving (off unless made by keep()): the state is saved when
-  // the form is closed (a close event, also one the application then
-  // refuses), when it is hidden by code (QDialog::accept and reject) unless
-  // that close just saved, when the session manager asks the application
-  // to commit its data, and when the application is about to quit unless
-  // one of those saves came after the form was last shown. So a close
-  // followed by the quit writes once. A failed automatic save is logged as
-  // a warning and signalled by saveFailed; the close then goes ahead,
-  // unless setKeepOpenOnSaveFailure(true) refuses it (and cancels the
-  // session's shutdown, where the session manager allows).
-  //
-  // A shown form deleted without being closed is hidden by Qt from inside
-  // its destructor, after the destructors of the application's subclass
-  // have run, and that hide saves too - when the save is whole: if a widget
-  // the keeper last met is gone by then (one the subclass held by value), the
-  // file is not written at all, so it keeps the previous state, and a
-  // warning says so; the changes of that session are lost. Widgets that are
-  // children of the form on the heap, as Designer makes them, still exist
-  // then, so such a form, like a plain QWidget or QDialog, is saved as
-  // usual. Close the form, or call save(), before deleting it to keep its
-  // state in every case.
+  /// Automatic saving (off unless made by keep()): the state is saved when
+  /// the form is closed (a close event, also one the application then
+  /// refuses), when it is hidden by code (QDialog::accept and reject) unless
+  /// that close just saved, when the session manager asks the application
+  /// to commit its data, and when the application is about to quit unless
+  /// one of those saves came after the form was last shown. So a close
+  /// followed by the quit writes once. A failed automatic save is logged as
+  /// a warning and signalled by saveFailed; the close then goes ahead,
+  /// unless setKeepOpenOnSaveFailure(true) refuses it (and cancels the
+  /// session's shutdown, where the session manager allows).
+  ///
+  /// A shown form deleted without being closed is hidden by Qt from inside
+  /// its destructor, after the destructors of the application's subclass
+  /// have run, and that hide saves too - when the save is whole: if a widget
+  /// the keeper last met is gone by then (one the subclass held by value), the
+  /// file is not written at all, so it keeps the previous state, and a
+  /// warning says so; the changes of that session are lost. Widgets that are
+  /// children of the form on the heap, as Designer makes them, still exist
+  /// then, so such a form, like a plain QWidget or QDialog, is saved as
+  /// usual. Close the form, or call save(), before deleting it to keep its
+  /// state in every case.
   void setAutoSave(bool on);
+  /// Whether the state is saved automatically (see setAutoSave).
   bool autoSave() const { return auto_save_; }
+  /// Whether a failed automatic save refuses the close that caused it (and
+  /// cancels the session's shutdown where the session manager allows); off
+  /// by default.
   void setKeepOpenOnSaveFailure(bool keepOpen) { keep_open_on_failure_ = keepOpen; }
+  /// Whether a failed automatic save refuses the close (see
+  /// setKeepOpenOnSaveFailure).
   bool keepOpenOnSaveFailure() const { return keep_open_on_failure_; }
 
-  // Per-form and per-widget options (see WidgetForm). The list mode of list
-  // boxes, combo boxes and radio groups: kKeepItems by default.
+  /// Per-form and per-widget options (see WidgetForm). The list mode of list
+  /// boxes, combo boxes and radio groups: kKeepItems by default.
   void setListMode(ListMode mode);
+  /// The list mode of one list box, combo box or radio group.
   void setListMode(const QObject* widget, ListMode mode);
-  // Lets a password field (a line edit whose echo mode hides its text) be
-  // kept; by default it is skipped.
+  /// Lets a password field (a line edit whose echo mode hides its text) be
+  /// kept; by default it is skipped.
   void setSecretAllowed(const QLineEdit* edit, bool allowed = true);
-  // Leaves an object out of the form (its children stay in).
+  /// Leaves an object out of the form (its children stay in).
   void setExcluded(const QObject* object, bool excluded = true);
 
-  // An application's own kind, tested before the built-in ones (see
-  // WidgetKind in widget_form.h).
+  /// An application's own kind, tested before the built-in ones (see
+  /// WidgetKind in widget_form.h).
   void addKind(std::shared_ptr<const KindAdapter> kind);
 
-  // The form as the keeper sees it, for options this class does not wrap.
-  // Only while the constructor's setup succeeded (it fails only when memory
-  // runs out, leaving errorString() set).
+  /// The form as the keeper sees it, for options this class does not wrap.
+  /// Only while the constructor's setup succeeded (it fails only when memory
+  /// runs out, leaving errorString() set).
   WidgetForm& widgetForm() { return *form_; }
 
  Q_SIGNALS:
-  // An automatic save failed; message is errorString().
+  /// An automatic save failed; message is errorString().
   void saveFailed(const QString& message);
 
  protected:
+  /// The automatic saves (see setAutoSave): watches the form's show, close
+  /// and hide events.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -1,71 +1,74 @@
-// The Qt binding: any QWidget and the objects below it presented as the
-// keeper's form (WidgetForm), the table of the widget kinds it keeps
-// (WidgetKinds), the base for an application's own kind (WidgetKind), and
-// the per-widget options. FormState (form_state.h) wraps all of this in a
-// Qt-style API without exceptions; TUserConfig over a WidgetForm is the same
-// keeper with its exceptions.
-//
-// What each kind stores: one entry NAME=FIELD;FIELD..., the fields joined
-// by the state file's rules (a field holding ";", a quote or a blank is
-// quoted), lists inside one field joined with ",".
-//
-//   kind                       class test (subclasses too)      fields
-//   window geometry            the form's root, when a window   x,y,width,height ; maximised 1/0
-//   edit box                   QLineEdit                        text
-//   list box                   QListWidget                      items ; selected row (-1 none)
-//   combo box                  QComboBox                        items ; current index (-1 none)
-//   check box                  QCheckBox                        1 / 0 (2: partly, tristate only)
-//   radio group                an exclusive QButtonGroup; a     button texts ; checked position
-//                              QGroupBox, not checkable, with   (-1 none)
-//                              radio buttons
-//                              of its own (or with the dynamic
-//                              property formkeeperRadioGroup)
-//   page control               QTabWidget, QStackedWidget       current index
-//   group box                  a checkable QGroupBox            1 / 0
-//   spin box                   QSpinBox                         value (decimal)
-//   number box                 QDoubleSpinBox                   value (shortest exact decimal, '.')
-//   slider                     QSlider, QDial                   value
-//   date and time              QDateEdit, QTimeEdit,            ISO 8601: 2024-05-17, 13:45:10
-//                              QDateTimeEdit                    (.zzz with ms), 2024-05-17T13:45:10
-//   multi-line text            QPlainTextEdit; QTextEdit with   the text, escaped (below)
-//                              acceptRichText() false
-//   splitter                   QSplitter                        pane sizes
-//   table header               QTableView, QTreeView (keyed     column widths (0: hidden) ; visual
-//                              by the view's name)              order (logical column at each
-//                                                               place) ; sort column (-1 none) ;
-//                                                               order 0/1
-//
-// A QButtonGroup that is not exclusive groups its buttons only for their
-// signals: it is no radio group and writes no entry; each of its buttons is
-// kept by its own kind (a check box by its check-box entry), so no entry of
-// the group can override theirs.
-//
-// For example: EDIT1=abc, LISTBOX1=one,two,"a b";1, GROUPBOX1=1,
-// NOTES="first\nsecond ""quoted""; end" (for the text: first, a line
-// break, second "quoted"; end), SPLITTER1=200,440,
-// TREEVIEW1=120,80,200;0,2,1;1;0, SETTINGSDIALOG=100,80,640,480;0.
-//
-// Multi-line text is kept in one field and escaped so that the file never
-// holds a raw line break or control character and the text survives the
-// trimming every field may get: a backslash is written "\\", LF "\n",
-// CR "\r", tab "\t", every other character with a code below 32 "\xHH" (two
-// hex digits); a space that is the text's first or last character is
-// written "\s". Everything else is written as it is. Reading undoes these
-// escapes; a backslash that starts none of them stands for itself.
-//
-// The walk: the components are the named objects (objectName non-empty,
-// not starting with "qt_") met in a depth-first walk from the root, each
-// object before its children, children in creation order - the order of a
-// Designer form and of code that makes parents first - except that the
-// pages of a stacked widget (and of a tab widget) come in page order, since
-// Qt reorders a stack's children as it shows its pages. Non-widget objects
-// such as a QButtonGroup count. The walk does not enter the insides of
-// Qt's composite widgets (spin boxes, combo boxes, item views, text edits,
-// the standard dialogs), nor a child window of the form (a dialog created
-// with the form as parent, which is a form of its own).
-//
-// Checking a check box from the file emits toggled() and stateChanged() as
-// setChecked does; clicked() is not emitted.
+/// @file
+/// The Qt binding: any QWidget and the objects below it presented as the
+/// keeper's form (WidgetForm), the table of the widget kinds it keeps
+/// (WidgetKinds), the base for an application's own kind (WidgetKind), and
+/// the per-widget options. FormState (form_state.h) wraps all of this in a
+/// Qt-style API without exceptions; TUserConfig over a WidgetForm is the same
+/// keeper with its exceptions.
+///
+/// What each kind stores: one entry NAME=FIELD;FIELD..., the fields joined
+/// by the state file's rules (a field holding ";", a quote or a blank is
+/// quoted), lists inside one field joined with ",".
+///
+/// ~~~{.unparsed}
+///   kind                       class test (subclasses too)      fields
+///   window geometry            the form's root, when a window   x,y,width,height ; maximised 1/0
+///   edit box                   QLineEdit                        text
+///   list box                   QListWidget                      items ; selected row (-1 none)
+///   combo box                  QComboBox                        items ; current index (-1 none)
+///   check box                  QCheckBox                        1 / 0 (2: partly, tristate only)
+///   radio group                an exclusive QButtonGroup; a     button texts ; checked position
+///                              QGroupBox, not checkable, with   (-1 none)
+///                              radio buttons
+///                              of its own (or with the dynamic
+///                              property formkeeperRadioGroup)
+///   page control               QTabWidget, QStackedWidget       current index
+///   group box                  a checkable QGroupBox            1 / 0
+///   spin box                   QSpinBox                         value (decimal)
+///   number box                 QDoubleSpinBox                   value (shortest exact decimal, '.')
+///   slider                     QSlider, QDial                   value
+///   date and time              QDateEdit, QTimeEdit,            ISO 8601: 2024-05-17, 13:45:10
+///                              QDateTimeEdit                    (.zzz with ms), 2024-05-17T13:45:10
+///   multi-line text            QPlainTextEdit; QTextEdit with   the text, escaped (below)
+///                              acceptRichText() false
+///   splitter                   QSplitter                        pane sizes
+///   table header               QTableView, QTreeView (keyed     column widths (0: hidden) ; visual
+///                              by the view's name)              order (logical column at each
+///                                                               place) ; sort column (-1 none) ;
+///                                                               order 0/1
+/// ~~~
+///
+/// A QButtonGroup that is not exclusive groups its buttons only for their
+/// signals: it is no radio group and writes no entry; each of its buttons is
+/// kept by its own kind (a check box by its check-box entry), so no entry of
+/// the group can override theirs.
+///
+/// For example: `EDIT1=abc`, `LISTBOX1=one,two,"a b";1`, `GROUPBOX1=1`,
+/// `NOTES="first\nsecond ""quoted""; end"` (for the text: first, a line
+/// break, second "quoted"; end), `SPLITTER1=200,440`,
+/// `TREEVIEW1=120,80,200;0,2,1;1;0`, `SETTINGSDIALOG=100,80,640,480;0`.
+///
+/// Multi-line text is kept in one field and escaped so that the file never
+/// holds a raw line break or control character and the text survives the
+/// trimming every field may get: a backslash is written `\\`, LF `\n`,
+/// CR `\r`, tab `\t`, every other character with a code below 32 `\xHH` (two
+/// hex digits); a space that is the text's first or last character is
+/// written `\s`. Everything else is written as it is. Reading undoes these
+/// escapes; a backslash that starts none of them stands for itself.
+///
+/// The walk: the components are the named objects (objectName non-empty,
+/// not starting with "qt_") met in a depth-first walk from the root, each
+/// object before its children, children in creation order - the order of a
+/// Designer form and of code that makes parents first - except that the
+/// pages of a stacked widget (and of a tab widget) come in page order, since
+/// Qt reorders a stack's children as it shows its pages. Non-widget objects
+/// such as a QButtonGroup count. The walk does not enter the insides of
+/// Qt's composite widgets (spin boxes, combo boxes, item views, text edits,
+/// the standard dialogs), nor a child window of the form (a dialog created
+/// with the form as parent, which is a form of its own).
+///
+/// Checking a check box from the file emits toggled() and stateChanged() as
+/// setChecked does; clicked() is not emitted.
 #pragma once
 
 #include <QObject>
@@ -87,58 +90,61 @@ class QLoggingCategory;
 
 namespace formkeeper {
 
-// How a list box, combo box or radio group takes its entry. In both modes a
-// saved selection its user could not make now is rejected and the selection
-// stays as it was: in a list box in NoSelection mode, of a row that is
-// disabled or not selectable, of a disabled combo-box item (a separator), of
-// a radio button the application disabled itself (a group disabled as a
-// whole is still restored).
+/// How a list box, combo box or radio group takes its entry. In both modes a
+/// saved selection its user could not make now is rejected and the selection
+/// stays as it was: in a list box in NoSelection mode, of a row that is
+/// disabled or not selectable, of a disabled combo-box item (a separator), of
+/// a radio button the application disabled itself (a group disabled as a
+/// whole is still restored).
 enum class ListMode {
-  // The application's items stay; the saved item is selected by its text,
-  // so an update that reorders or renames items keeps the user's choice. A
-  // saved item that is no longer there is rejected.
+  /// The application's items stay; the saved item is selected by its text,
+  /// so an update that reorders or renames items keeps the user's choice. A
+  /// saved item that is no longer there is rejected.
   kKeepItems,
-  // The saved items replace the control's items, then the saved index is
-  // applied, as the classic controls do: a list box is left with nothing
-  // selected and an index outside its items selects nothing; an editable
-  // combo box keeps its edit text, and -1 keeps it; a radio group keeps its
-  // checked position, lowered to the last button (-1 when none remain),
-  // then the index is clamped into -1..count-1. A group box or a
-  // QButtonGroup gets or loses radio buttons. A new one goes next to the
-  // last button, into the layout holding it (else into its parent's
-  // layout). A button lost stays the application's and is never destroyed:
-  // it is unchecked, hidden and marked with the dynamic property
-  // formkeeperRemoved, and is no longer an item; an entry with more items
-  // takes marked buttons back, in their order and as visible as they were,
-  // before it makes new ones. Buttons the application hid itself are still
-  // items. An entry grows a group to 1,000 buttons at most; one with more
-  // items (past the group's own buttons) is rejected. An index that did not
-  // fit is reported as rejected with what was done instead. Saved items
-  // equal to the control's own (same texts, same order) are left in place
-  // with their data, and only a selection that differs is changed: the same
-  // result without rebuilding the control or signalling changes that are
-  // none.
+  /// The saved items replace the control's items, then the saved index is
+  /// applied, as the classic controls do: a list box is left with nothing
+  /// selected and an index outside its items selects nothing; an editable
+  /// combo box keeps its edit text, and -1 keeps it; a radio group keeps its
+  /// checked position, lowered to the last button (-1 when none remain),
+  /// then the index is clamped into -1..count-1. A group box or a
+  /// QButtonGroup gets or loses radio buttons. A new one goes next to the
+  /// last button, into the layout holding it (else into its parent's
+  /// layout). A button lost stays the application's and is never destroyed:
+  /// it is unchecked, hidden and marked with the dynamic property
+  /// formkeeperRemoved, and is no longer an item; an entry with more items
+  /// takes marked buttons back, in their order and as visible as they were,
+  /// before it makes new ones. Buttons the application hid itself are still
+  /// items. An entry grows a group to 1,000 buttons at most; one with more
+  /// items (past the group's own buttons) is rejected. An index that did not
+  /// fit is reported as rejected with what was done instead. Saved items
+  /// equal to the control's own (same texts, same order) are left in place
+  /// with their data, and only a selection that differs is changed: the same
+  /// result without rebuilding the control or signalling changes that are
+  /// none.
   kClassic,
 };
 
 class WidgetForm;
 
-// One named object of a WidgetForm, as the keeper sees it.
+/// One named object of a WidgetForm, as the keeper sees it.
 class WidgetComponent final : public Component {
  public:
-  // The objectName in UTF-8 (converted once, when first asked for).
+  /// The objectName in UTF-8 (converted once, when first asked for).
   std::string Name() const override;
-  // The object's class (its QMetaObject); for a group box or a text edit,
-  // whose kind depends on their state, the class together with that state
-  // (checkable, holding radio buttons; plain text only); nullptr for the
-  // root and for the classes given to WidgetForm::DecideKindPerObject.
+  /// The object's class (its QMetaObject); for a group box or a text edit,
+  /// whose kind depends on their state, the class together with that state
+  /// (checkable, holding radio buttons; plain text only); nullptr for the
+  /// root and for the classes given to WidgetForm::DecideKindPerObject.
   const void* KindKey() const override { return key_; }
 
-  // The object; nullptr once it has been destroyed.
+  /// The object; nullptr once it has been destroyed.
   QObject* Object() const { return object_.data(); }
-  // Whether this is the form's root widget.
+  /// Whether this is the form's root widget.
   bool IsRoot() const { return root_; }
+  /// Its list mode as of the last walk: its own, else the form's.
   ListMode GetListMode() const { return list_mode_; }
+  /// Whether its hidden text may be kept, as of the last walk
+  /// (WidgetForm::SetSecretAllowed).
   bool SecretAllowed() const { return secret_allowed_; }
 
  private:
@@ -153,54 +159,57 @@ class WidgetComponent final : public Component {
   bool root_ = false;
 };
 
-// A widget tree as the keeper's form. It lists nothing until walked by
-// Refresh, which the keeper calls at the start of each operation, so
-// widgets added or removed in between are seen. A destroyed (or null) root
-// gives an empty form. Options may be set at any time and count from the
-// next operation on; the object given to an option must not be null
-// (std::invalid_argument).
+/// A widget tree as the keeper's form. It lists nothing until walked by
+/// Refresh, which the keeper calls at the start of each operation, so
+/// widgets added or removed in between are seen. A destroyed (or null) root
+/// gives an empty form. Options may be set at any time and count from the
+/// next operation on; the object given to an option must not be null
+/// (std::invalid_argument).
 class WidgetForm : public ComponentOwner {
  public:
+  /// The form of the tree under root, which it does not own.
   explicit WidgetForm(QWidget* root);
   ~WidgetForm() override;
   WidgetForm(const WidgetForm&) = delete;
   WidgetForm& operator=(const WidgetForm&) = delete;
 
+  /// The root widget; nullptr once it has been destroyed.
   QWidget* Root() const { return root_.data(); }
 
-  // ComponentOwner: the walk described at the top of this file.
+  /// ComponentOwner: the walk described at the top of this file.
   void Refresh() override;
   int ComponentCount() const override { return static_cast<int>(components_.size()); }
   Component* Components(int index) const override;
 
-  // Whether the tree has been walked at least once (before that the form
-  // lists nothing).
+  /// Whether the tree has been walked at least once (before that the form
+  /// lists nothing).
   bool Walked() const { return walked_once_; }
-  // Whether an object the last walk met has been destroyed since. The tree
-  // is not looked at, so this is safe while the root is being destroyed.
+  /// Whether an object the last walk met has been destroyed since. The tree
+  /// is not looked at, so this is safe while the root is being destroyed.
   bool LostSinceWalk() const;
 
-  // The list mode of every list kind without one of its own; kKeepItems by
-  // default.
+  /// The list mode of every list kind without one of its own; kKeepItems by
+  /// default.
   void SetListMode(ListMode mode) { list_mode_ = mode; }
+  /// The list mode of every list kind without one of its own.
   ListMode GetListMode() const { return list_mode_; }
-  // The list mode of one list box, combo box or radio group (a QButtonGroup
-  // or QGroupBox).
+  /// The list mode of one list box, combo box or radio group (a QButtonGroup
+  /// or QGroupBox).
   void SetListMode(const QObject* object, ListMode mode);
 
-  // A line edit whose echo mode hides its text (Password, NoEcho,
-  // PasswordEchoOnEdit) is neither written nor restored unless allowed here;
-  // the report says it was skipped and why.
+  /// A line edit whose echo mode hides its text (Password, NoEcho,
+  /// PasswordEchoOnEdit) is neither written nor restored unless allowed here;
+  /// the report says it was skipped and why.
   void SetSecretAllowed(const QLineEdit* edit, bool allowed);
 
-  // An excluded object is not part of the form (as if it had no name); its
-  // children still are.
+  /// An excluded object is not part of the form (as if it had no name); its
+  /// children still are.
   void SetExcluded(const QObject* object, bool excluded);
 
-  // For an application kind whose test depends on an object's state rather
-  // than on its class alone: objects of cls and its subclasses get their
-  // kind looked up one by one. (By default the keeper decides once per
-  // class in each operation.)
+  /// For an application kind whose test depends on an object's state rather
+  /// than on its class alone: objects of cls and its subclasses get their
+  /// kind looked up one by one. (By default the keeper decides once per
+  /// class in each operation.)
   void DecideKindPerObject(const QMetaObject& cls);
 
  private:
@@ -253,22 +262,22 @@ class WidgetForm : public ComponentOwner {
   std::vector<std::unique_ptr<StateKey>> state_keys_;  // their addresses are the keys
 };
 
-// The built-in widget kinds in the order of their tests: window geometry,
-// the classic six (edit box, list box, combo box, check box, radio group,
-// page control), then group box, spin box, number box, slider, date and
-// time, multi-line text, splitter, table header. Every kind validates an
-// entry against the live widget before it touches it: a value that no
-// longer fits (an index past the items, a page that no longer exists, a
-// number outside the range, a date that does not parse, another number of
-// splitter panes or columns) leaves the widget as it was and is reported
-// rejected with the reason. List kinds follow their ListMode. Copy the
-// table and AddFirst an application's kind to make it win over these.
+/// The built-in widget kinds in the order of their tests: window geometry,
+/// the classic six (edit box, list box, combo box, check box, radio group,
+/// page control), then group box, spin box, number box, slider, date and
+/// time, multi-line text, splitter, table header. Every kind validates an
+/// entry against the live widget before it touches it: a value that no
+/// longer fits (an index past the items, a page that no longer exists, a
+/// number outside the range, a date that does not parse, another number of
+/// splitter panes or columns) leaves the widget as it was and is reported
+/// rejected with the reason. List kinds follow their ListMode. Copy the
+/// table and AddFirst an application's kind to make it win over these.
 const KindTable& WidgetKinds();
 
-// The base of a kind over one QObject class W (which has Q_OBJECT): the
-// class test is qobject_cast<W*>, refined by Accepts; the capture and apply
-// receive the W and its component (for its options). Apply receives the
-// fields as split, untrimmed; use TrimField where blanks do not count.
+/// The base of a kind over one QObject class W (which has Q_OBJECT): the
+/// class test is qobject_cast<W*>, refined by Accepts; the capture and apply
+/// receive the W and its component (for its options). Apply receives the
+/// fields as split, untrimmed; use TrimField where blanks do not count.
 template <class W>
 class WidgetKind : public KindAdapter {
  public:
@@ -288,14 +297,18 @@ class WidgetKind : public KindAdapter {
   }
 
  protected:
-  // Whether widget is of this kind beyond its class. A kind whose answer
-  // depends on the widget's state needs WidgetForm::DecideKindPerObject for
-  // W (the built-in kinds take care of their own classes).
+  /// Whether widget is of this kind beyond its class. A kind whose answer
+  /// depends on the widget's state needs WidgetForm::DecideKindPerObject for
+  /// W (the built-in kinds take care of their own classes).
   virtual bool Accepts(const W& /*widget*/, const WidgetComponent& /*component*/) const {
     return true;
   }
+  /// Capture (see KindAdapter::Capture) of a component of this kind, given
+  /// as its W and the component.
   virtual KindResult CaptureWidget(const W& widget, const WidgetComponent& component,
                                    FieldList& fields) const = 0;
+  /// Apply (see KindAdapter::Apply) to a component of this kind, given as
+  /// its W and the component; the fields are as split, untrimmed.
   virtual KindResult ApplyWidget(W& widget, const WidgetComponent& component,
                                  const FieldList& fields) const = 0;
 
@@ -307,13 +320,13 @@ class WidgetKind : public KindAdapter {
   }
 };
 
-// The logging category "formkeeper" (debug: every control of an operation;
-// info: rejected values; warning: failed reads and saves). Enabled from
-// info up by default.
+/// The logging category "formkeeper" (debug: every control of an operation;
+/// info: rejected values; warning: failed reads and saves). Enabled from
+/// info up by default.
 const QLoggingCategory& LoggingCategory();
 
-// Logs what a keeper operation did: a summary and every control at debug
-// level, rejected values at info level. operation is "restore" or "save".
+/// Logs what a keeper operation did: a summary and every control at debug
+/// level, rejected values at info level. operation is "restore" or "save".
 void LogReport(const KeeperReport& report, std::string_view operation, const QString& file_path);
 
 }  // namespace formkeeper
