@@ -9,6 +9,8 @@ packages=(
   desktop-file-utils appstream file
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The API reference (the target docs).
+  doxygen
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils fonts-wqy-microhei fonts-dejavu-core
   xdotool python3 python3-xlib imagemagick
