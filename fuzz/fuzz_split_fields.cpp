@@ -2,13 +2,18 @@
 // joined text, split with both delimiters, and as a list of fields (cut at
 // NUL bytes, since a field never holds NUL), joined and split back.
 // Properties: splitting never yields a field with NUL; what split gives joins
-// and splits back to itself; and any NUL-free field list survives a join and
-// a split unchanged, also nested as an item list inside a field list.
+// and splits back to itself; any NUL-free field list survives a join and
+// a split unchanged, also nested as an item list inside a field list; and,
+// written in a code page that lacks some of their characters, fields read
+// back from the file's bytes as their fitted values with the same structure.
+#include <algorithm>
+#include <clocale>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "formkeeper/code_page.h"
 #include "formkeeper/entry_list.h"
 #include "formkeeper/fields.h"
 
@@ -26,6 +31,42 @@ void CheckDelimiter(std::string_view text, const std::vector<std::string>& field
   }
   FUZZ_CHECK(SplitFields(JoinFields(split, delimiter), delimiter) == split);
   FUZZ_CHECK(SplitFields(JoinFields(fields, delimiter), delimiter) == fields);
+}
+
+// A Western code page: best fit turns fullwidth punctuation and odd blanks
+// into the field rules' own characters there.
+#ifdef _WIN32
+const std::string kFittingCodePage = "CP1252";
+#else
+const std::string kFittingCodePage = "ISO-8859-1";
+#endif
+
+// An item list and an index joined for a file in kFittingCodePage, as the
+// keeper joins them, then read back from the file's bytes.
+void CheckFitted(const std::vector<std::string>& fields) {
+  if (!std::all_of(fields.begin(), fields.end(),
+                   [](const std::string& field) { return IsValidUtf8(field); })) {
+    return;  // widgets give valid text only
+  }
+  // The system's fitting follows the locale's; under a UTF-8 one it knows
+  // the most characters.
+  static const bool locale_set = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  static_cast<void>(locale_set);
+  FieldList list(';');
+  list.SetCodePage(kFittingCodePage);
+  list.AppendList(fields);
+  list.Append("-1");
+  std::string line;
+  list.AppendJoined(&line);
+  // The file holds the fitted text exactly: reading its bytes gives the line.
+  const std::string text =
+      DecodeStateText(EncodeStateText(line, kFittingCodePage), kFittingCodePage);
+  FUZZ_CHECK(text == line);
+  const std::vector<std::string> back = SplitFields(text, ';');
+  FUZZ_CHECK(back.size() == 2 && back[1] == "-1");
+  std::vector<std::string> fitted;
+  for (const std::string& field : fields) fitted.push_back(FitToCodePage(field, kFittingCodePage));
+  FUZZ_CHECK(SplitFields(TrimField(back[0]), ',') == fitted);
 }
 
 }  // namespace
@@ -53,6 +94,8 @@ int SplitFieldsTarget(const uint8_t* data, size_t size) {
   const std::vector<std::string> back = SplitFields(JoinFields(outer, ';'), ';');
   FUZZ_CHECK(back == outer);
   FUZZ_CHECK(SplitFields(TrimField(back[0]), ',') == fields);
+
+  CheckFitted(fields);
   return 0;
 }
 

@@ -53,3 +53,11 @@ for l in "${locales[@]}"; do
     localedef -i "$l" -f UTF-8 "$l.UTF-8"
   fi
 done
+
+# A Western legacy locale, whose code page lacks most characters: the tests
+# of values written in a code page that cannot hold them run under it.
+if ! locale -a | grep -qx 'de_DE.iso88591'; then
+  echo "setup: generating the locale de_DE.ISO-8859-1"
+  need_root "generating the locale de_DE.ISO-8859-1"
+  localedef -i de_DE -f ISO-8859-1 de_DE.ISO-8859-1
+fi

@@ -48,4 +48,13 @@ std::string_view DecodeStateTextView(std::string_view bytes, const std::string& 
 /// back anywhere.
 std::string EncodeStateText(std::string_view text, const std::string& code_page);
 
+/// The text as it reads back once written in code_page: each character the
+/// code page lacks replaced as EncodeStateText replaces it (the system's
+/// closest equivalent, such as "," for a fullwidth comma or a blank for an
+/// ideographic space, else its default character). Text in UTF-8, or of
+/// ASCII characters only, comes back unchanged. The field rules (quoting,
+/// separators, blanks) must be applied to this text, not to the original,
+/// for a written file to read back with the structure it was written with.
+std::string FitToCodePage(std::string_view text, const std::string& code_page);
+
 }  // namespace formkeeper

@@ -89,19 +89,37 @@ class FieldList {
   /// The fields; the view is valid until the list changes.
   std::span<const std::string> Fields() const { return {fields_.data(), count_}; }
 
-  /// The fields joined at the delimiter, as JoinFields does.
+  /// Sets the code page the fields will be written in. Joining then applies
+  /// the rules to each field as it will read back from that code page
+  /// (FitToCodePage in code_page.h): a character the code page lacks may
+  /// become a delimiter, a quote or a blank there, and must be quoted as
+  /// one, so that a written line reads back with its structure. Empty (the
+  /// default) or UTF-8: the fields are joined as they are.
+  void SetCodePage(std::string code_page);
+  /// The code page set by SetCodePage; empty when the fields need no fitting.
+  const std::string& CodePage() const { return code_page_; }
+
+  /// Appends one field: items joined with "," by the rules of JoinFields,
+  /// each item fitted to the list's code page first. items must not be this
+  /// list's own fields.
+  void AppendList(std::span<const std::string> items);
+
+  /// The fields joined at the delimiter, as JoinFields does, each fitted to
+  /// the list's code page first.
   std::string Join() const {
     std::string out;
     AppendJoined(&out);
     return out;
   }
   /// Join() appended to *out.
-  void AppendJoined(std::string* out) const { AppendJoinedFields(Fields(), delimiter_, out); }
+  void AppendJoined(std::string* out) const;
   /// Replaces the fields by those of text.
   void Split(std::string_view text);
 
  private:
   char delimiter_;
+  // The code page fields are fitted to when joined; empty for none.
+  std::string code_page_;
   // The first count_ are the fields; the others only keep their storage.
   std::vector<std::string> fields_;
   size_t count_ = 0;

@@ -45,6 +45,15 @@ std::string_view DecodeLenient(std::string_view bytes, const std::string& from,
 
 }  // namespace
 
+std::string FitToCodePage(std::string_view text, const std::string& code_page) {
+  if (utf8::AsciiPrefix(text) == text.size() || IsUtf8CodePage(code_page)) {
+    return std::string(text);
+  }
+  std::string fitted;
+  if (!platform::FitToCodePage(text, code_page, &fitted)) return std::string(text);
+  return fitted;
+}
+
 const std::string& DefaultCodePage() {
   static const std::string code_page = platform::DefaultCodePage();
   return code_page;

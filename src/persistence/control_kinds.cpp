@@ -51,7 +51,7 @@ class ItemListKind final : public ViewKind<View> {
 
  protected:
   KindResult CaptureView(const View& list, FieldList& fields) const override {
-    AppendJoinedFields(list.Items(), ',', &fields.AppendEmpty());
+    fields.AppendList(list.Items());
     fields.Append(std::to_string(list.ItemIndex()));
     return KindResult::Written();
   }

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "chars.h"
+#include "formkeeper/code_page.h"
+#include "utf8.h"
 
 namespace formkeeper {
 
@@ -88,6 +90,26 @@ size_t SplitReusing(std::string_view text, char delimiter, std::vector<std::stri
   return count;
 }
 
+// fields joined at delimiter as AppendJoinedFields does, each fitted to
+// code_page first (none when it is empty). Most fields are ASCII only,
+// which every code page keeps as it is: they are joined as they stand.
+void AppendJoinedFitted(std::span<const std::string> fields, char delimiter,
+                        const std::string& code_page, std::string* out) {
+  const auto ascii = [](const std::string& field) {
+    return utf8::AsciiPrefix(field) == field.size();
+  };
+  if (code_page.empty() || std::all_of(fields.begin(), fields.end(), ascii)) {
+    AppendJoinedFields(fields, delimiter, out);
+    return;
+  }
+  std::vector<std::string> fitted;
+  fitted.reserve(fields.size());
+  for (const std::string& field : fields) {
+    fitted.push_back(ascii(field) ? field : FitToCodePage(field, code_page));
+  }
+  AppendJoinedFields(fitted, delimiter, out);
+}
+
 }  // namespace
 
 std::string JoinFields(const std::vector<std::string>& fields, char delimiter) {
@@ -144,6 +166,18 @@ std::string& FieldList::AppendEmpty() {
 }
 
 void FieldList::Split(std::string_view text) { count_ = SplitReusing(text, delimiter_, fields_); }
+
+void FieldList::SetCodePage(std::string code_page) {
+  code_page_ = IsUtf8CodePage(code_page) ? std::string() : std::move(code_page);
+}
+
+void FieldList::AppendList(std::span<const std::string> items) {
+  AppendJoinedFitted(items, ',', code_page_, &AppendEmpty());
+}
+
+void FieldList::AppendJoined(std::string* out) const {
+  AppendJoinedFitted(Fields(), delimiter_, code_page_, out);
+}
 
 std::string_view TrimField(std::string_view field) {
   auto is_trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };

@@ -141,6 +141,9 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   ReportWriter report(report_);
   EntryList entries;
   FieldList fields(';');
+  // The rules apply to the text as the file will hold it: a character the
+  // code page lacks can become a separator or a blank there.
+  fields.SetCodePage(DefaultCodePage());
   KindCache kinds(*kinds_);
   F_Owner->Refresh();
   const int count = F_Owner->ComponentCount();

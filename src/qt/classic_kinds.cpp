@@ -94,7 +94,7 @@ class ListKind : public WidgetKind<W> {
       texts[i].clear();
       AppendUtf8(list.ItemText(static_cast<int>(i)), &texts[i]);
     }
-    AppendJoinedFields({texts.data(), count}, ',', &fields.AppendEmpty());
+    fields.AppendList({texts.data(), count});
     fields.Append(std::to_string(list.ItemIndex()));
     return KindResult::Written();
   }

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "formkeeper/code_page.h"
 #include "kinds.h"
 #include "multi_line_text.h"
 
@@ -27,6 +28,9 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
                            FieldList& fields) const override {
     std::string& utf8 = Scratch();
     AppendUtf8(Text(widget), &utf8);
+    // Escaped as the file will hold it: a character the code page lacks may
+    // become a backslash or a blank there, which the escape must cover.
+    if (!fields.CodePage().empty()) utf8 = FitToCodePage(utf8, fields.CodePage());
     AppendEscapedMultiLine(utf8, &fields.AppendEmpty());
     return KindResult::Written();
   }

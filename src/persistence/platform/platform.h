@@ -30,6 +30,13 @@ bool DecodeToUtf8(std::string_view bytes, const std::string& from, std::string* 
 // unknown here.
 bool EncodeFromUtf8(std::string_view text, const std::string& to, std::string* out);
 
+// Encodes valid UTF-8 text into code page `to` as EncodeFromUtf8 does and
+// decodes the result back into UTF-8 in *out: the text as it reads back from
+// a file written in that code page. Returns false, leaving *out as it was,
+// when the code page is unknown here. Called once per field of a save, so it
+// keeps its converters from one call to the next where opening them costs.
+bool FitToCodePage(std::string_view text, const std::string& to, std::string* out);
+
 // ---------------------------------------------------------------------------
 // Files. A file name is resolved against the current folder.
 

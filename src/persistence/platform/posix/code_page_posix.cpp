@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -121,6 +122,29 @@ bool EncodeFromUtf8(std::string_view text, const std::string& to, std::string* o
   Converter conv(to + "//TRANSLIT", "UTF-8");
   if (!conv.ok()) return false;
   conv.Run(text, "?", Utf8CharLength, out);
+  return true;
+}
+
+bool FitToCodePage(std::string_view text, const std::string& to, std::string* out) {
+  // The converters of the last code page fitted to, per thread: a save fits
+  // every field that is not ASCII, and opening a pair of converters costs
+  // more than converting a field. Run leaves each in its initial state.
+  struct Pair {
+    std::string code_page;
+    std::unique_ptr<Converter> encode;
+    std::unique_ptr<Converter> decode;
+  };
+  thread_local Pair pair;
+  if (pair.encode == nullptr || pair.code_page != to) {
+    auto encode = std::make_unique<Converter>(to + "//TRANSLIT", "UTF-8");
+    auto decode = std::make_unique<Converter>("UTF-8", to);
+    if (!encode->ok() || !decode->ok()) return false;
+    pair = Pair{to, std::move(encode), std::move(decode)};
+  }
+  std::string bytes;
+  pair.encode->Run(text, "?", Utf8CharLength, &bytes);
+  pair.decode->Run(
+      bytes, kReplacementChar, [](std::string_view) { return size_t{1}; }, out);
   return true;
 }
 

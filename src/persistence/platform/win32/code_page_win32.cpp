@@ -238,4 +238,10 @@ bool EncodeFromUtf8(std::string_view text, const std::string& to, std::string* o
   return cp != 0 && FromWide(cp, win32::Widen(text), out);
 }
 
+bool FitToCodePage(std::string_view text, const std::string& to, std::string* out) {
+  // The system's conversions cost little to start: no converters to keep.
+  std::string bytes;
+  return EncodeFromUtf8(text, to, &bytes) && DecodeToUtf8(bytes, to, out);
+}
+
 }  // namespace formkeeper::platform
