@@ -78,8 +78,10 @@ class FormState : public QObject {
 
   /// Writes the state of every kept widget to the file, atomically: on
   /// failure (false) the previous file is intact. A form with nothing to
-  /// keep deletes the file. The default file's folder is created if needed;
-  /// the folder of an explicit path is not.
+  /// keep deletes the file. The default file's folder is created if needed
+  /// (when it cannot be, errorString() names the first folder that could
+  /// not be made and why: `Cannot create folder "<path>". <reason>`); the
+  /// folder of an explicit path is not.
   bool save();
 
   /// Why the last restore or save failed, in the state file's own words;

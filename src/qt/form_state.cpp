@@ -17,8 +17,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <typeinfo>
+#include <vector>
+
+#include "formkeeper/errors.h"
 
 namespace formkeeper {
 namespace {
@@ -34,6 +38,47 @@ QString ErrorText(std::exception_ptr error) {
   } catch (...) {
   }
   return QStringLiteral("Unknown error");
+}
+
+// path as the system names it, and back.
+std::filesystem::path ToPath(const QString& path) {
+#ifdef Q_OS_WIN
+  return std::filesystem::path(path.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+QString FromPath(const std::filesystem::path& path) {
+#ifdef Q_OS_WIN
+  return QString::fromStdWString(path.wstring());
+#else
+  return QFile::decodeName(QByteArray::fromStdString(path.string()));
+#endif
+}
+
+// Makes folder and whichever folders above it are missing. Throws
+// FileCreateError "Cannot create folder "<path>". <reason>" naming the first
+// folder that could not be made and the system's reason for it (a
+// read-only parent: "Permission denied"; a file in the way: "Not a
+// directory"), rather than leaving the save to fail on its file with a
+// reason that hides the cause.
+void MakeFolders(const QString& folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> missing;  // from the deepest up
+  std::error_code error;
+  for (fs::path path = ToPath(QDir::cleanPath(folder)); !fs::exists(path, error);
+       path = path.parent_path()) {
+    if (error) break;  // cannot even be looked at: the creation will say why
+    missing.push_back(path);
+    if (path == path.parent_path()) break;
+  }
+  for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
+    if (fs::create_directory(*path, error) || !error) continue;
+    throw FileCreateError(QStringLiteral("Cannot create folder \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(FromPath(*path)),
+                                   QString::fromLocal8Bit(error.message()))
+                              .toStdString());
+  }
 }
 
 }  // namespace
@@ -126,7 +171,7 @@ bool FormState::save() {
   return Run("save", [this](TUserConfig& keeper, const std::string& path) {
     // The default place may not exist yet; an explicit folder is the
     // caller's to make.
-    if (default_path_) QDir().mkpath(QFileInfo(file_path_).absolutePath());
+    if (default_path_) MakeFolders(QFileInfo(file_path_).absolutePath());
     keeper.SaveToFile2(path);
   });
 }

@@ -267,6 +267,59 @@ TEST_F(BindingTest, DefaultFileLivesInTheApplicationsConfigurationFolder) {
   }
 }
 
+// The default file's folder that cannot be made is named, with the real
+// cause: not the file's "No such file or directory" but the first folder
+// that could not be created and the system's reason for it.
+TEST_F(BindingTest, AFolderThatCannotBeMadeIsNamedWithItsCause) {
+  const QByteArray config_home = qgetenv("XDG_CONFIG_HOME");
+  const QString organization = QCoreApplication::organizationName();
+  const QString application = QCoreApplication::applicationName();
+  QCoreApplication::setOrganizationName("Org");
+  QCoreApplication::setApplicationName("demo");
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& home)> stage;
+    std::string folder;  // the folder named, under the configuration home
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"a read-only parent",
+       [](const fs::path& home) {
+         fs::create_directories(home);
+         fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+       },
+       "Org", "Permission denied"},
+      {"a file in the way", [](const fs::path& home) {
+         fs::create_directories(home);
+         WriteBytes((home / "Org").string(), "not a folder");
+       },
+       "Org/demo", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path home = Folder() / c.what;
+    qputenv("XDG_CONFIG_HOME", home.string().c_str());
+    c.stage(home);
+    SettingsDialog dialog;
+    FormState state(&dialog);
+    {
+      test::Unprivileged nobody;
+      EXPECT_FALSE(state.save());
+    }
+    EXPECT_EQ(state.errorString().toStdString(),
+              "Cannot create folder \"" + (home / c.folder).string() + "\". " + c.reason);
+    fs::permissions(home, fs::perms::owner_all);
+  }
+  QCoreApplication::setOrganizationName(organization);
+  QCoreApplication::setApplicationName(application);
+  if (config_home.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", config_home);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The one call: restore now, save when the window goes away.
 
