@@ -1,9 +1,10 @@
 # Install rules and the Debian package. The libraries are exported as
 # formkeeper::persistence (the Qt-free core) and, when the Qt binding is
 # built, formkeeper::qt, with their public headers, a CMake package
-# (find_package(formkeeper)) and pkg-config files; the program comes with its
-# desktop entry, icon and AppStream metainfo. `cpack -G DEB` in a build folder
-# configured with -DCMAKE_INSTALL_PREFIX=/usr makes the .deb.
+# (find_package(formkeeper [COMPONENTS persistence qt])) and pkg-config
+# files; the program comes with its desktop entry, icon and AppStream
+# metainfo. `cpack -G DEB` in a build folder configured with
+# -DCMAKE_INSTALL_PREFIX=/usr makes the .deb.
 include(CMakePackageConfigHelpers)
 
 set(FORMKEEPER_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/formkeeper)
@@ -48,22 +49,26 @@ if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIE
   endif()
 endif()
 
-install(TARGETS ${formkeeper_libraries}
-  EXPORT formkeeperTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT formkeeperTargets
-  NAMESPACE formkeeper::
-  DESTINATION ${FORMKEEPER_CMAKE_DIR})
-
-# The package config looks for Qt only when the binding is installed and wanted.
+# One export set, and one targets file, per package component, so that
+# find_package(formkeeper COMPONENTS persistence) loads nothing that needs Qt.
+function(formkeeper_install_library target export)
+  install(TARGETS ${target}
+    EXPORT ${export}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(EXPORT ${export}
+    NAMESPACE formkeeper::
+    DESTINATION ${FORMKEEPER_CMAKE_DIR})
+endfunction()
+formkeeper_install_library(formkeeper_persistence formkeeperPersistenceTargets)
+set(FORMKEEPER_COMPONENTS persistence)
 if(TARGET formkeeper_qt)
-  set(FORMKEEPER_WITH_QT TRUE)
-else()
-  set(FORMKEEPER_WITH_QT FALSE)
+  formkeeper_install_library(formkeeper_qt formkeeperQtTargets)
+  list(APPEND FORMKEEPER_COMPONENTS qt)
 endif()
+
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/formkeeperConfig.cmake.in
   ${PROJECT_BINARY_DIR}/formkeeperConfig.cmake

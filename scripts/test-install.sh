@@ -91,6 +91,9 @@ if [[ -n "$qt_pc" ]]; then
   PKG_CONFIG_PATH=$(dirname "$qt_pc") pkg-config --cflags --libs formkeeper-qt
 fi
 
+echo "-- find_package components against the install"
+tests/find_package/components/check_components.sh "$stage" full "$work/shared/components"
+
 # Every example is a CMake project of its own built against the install; its
 # program (named after its folder, or the only one it builds) checks itself
 # with --self-test.
@@ -119,5 +122,7 @@ done
 stage=$(install_tree static -DFORMKEEPER_SHARED=OFF -DFORMKEEPER_GUI=OFF)
 [[ -n "$(find "$stage" -name libformkeeper_persistence.a)" ]]
 use_core "$stage" static
+echo "-- find_package components against the core-only install"
+tests/find_package/components/check_components.sh "$stage" core "$work/static/components"
 
 echo "test-install: ok"
