@@ -82,7 +82,17 @@ install(FILES
   ${PROJECT_BINARY_DIR}/formkeeperConfigVersion.cmake
   DESTINATION ${FORMKEEPER_CMAKE_DIR})
 
-# pkg-config: formkeeper for the core, formkeeper-qt for the binding.
+# pkg-config: formkeeper for the core, formkeeper-qt for the binding. The
+# files find the prefix from their own folder (${pcfiledir}), so one build
+# serves any install prefix; only an absolute LIBDIR or INCLUDEDIR is
+# written as it is.
+if(IS_ABSOLUTE "${FORMKEEPER_PKGCONFIG_DIR}")
+  set(FORMKEEPER_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH pc_to_prefix /prefix/${FORMKEEPER_PKGCONFIG_DIR} /prefix)
+  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+  set(FORMKEEPER_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+endif()
 foreach(dir LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     set(FORMKEEPER_PC_${dir} "${CMAKE_INSTALL_${dir}}")
