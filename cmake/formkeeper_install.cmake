@@ -128,6 +128,13 @@ if(TARGET formkeeper AND UNIX AND NOT APPLE)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT program)
   install(FILES ${data}/${FORMKEEPER_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT program)
+  # The manual page, compressed as Debian wants it (gzip -9n); man reads it
+  # so anywhere.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${data}/formkeeper.1)
+  execute_process(COMMAND gzip -9nc ${data}/formkeeper.1
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/formkeeper.1.gz COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${PROJECT_BINARY_DIR}/formkeeper.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

@@ -57,13 +57,14 @@ for d in "${debs[@]}"; do deb[$(dpkg-deb -f "$d" Package)]=$d; done
 # What each package may hold (files and links; folders come with them), and
 # what it must hold.
 declare -A may=(
-  [formkeeper]="usr/bin/formkeeper|usr/share/(applications|metainfo|icons/hicolor)/.*"
+  [formkeeper]="usr/bin/formkeeper|usr/share/(applications|metainfo|icons/hicolor)/.*|usr/share/man/man1/formkeeper\.1\.gz"
   [$runtime]="usr/lib/$arch/libformkeeper_[a-z]+\.so\.$n(\.[0-9.]+)?|usr/share/lintian/overrides/$runtime"
   [$dev]="usr/include/formkeeper/.*|usr/lib/$arch/(libformkeeper_[a-z]+\.so|cmake/formkeeper/.*|pkgconfig/formkeeper(-qt)?\.pc)"
 )
 declare -A must=(
   [formkeeper]="usr/bin/formkeeper usr/share/applications/$app_id.desktop
-                usr/share/icons/hicolor/scalable/apps/$app_id.svg usr/share/metainfo/$app_id.metainfo.xml"
+                usr/share/icons/hicolor/scalable/apps/$app_id.svg usr/share/metainfo/$app_id.metainfo.xml
+                usr/share/man/man1/formkeeper.1.gz"
   [$runtime]="usr/lib/$arch/libformkeeper_persistence.so.$n usr/lib/$arch/libformkeeper_qt.so.$n"
   [$dev]="usr/include/formkeeper/user_config.h usr/include/formkeeper/form_state.h
           usr/lib/$arch/libformkeeper_persistence.so usr/lib/$arch/libformkeeper_qt.so
