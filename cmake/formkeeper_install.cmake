@@ -1,9 +1,12 @@
-# Install rules and the Debian package. The libraries are exported as
+# Install rules and the Debian packages. The libraries are exported as
 # formkeeper::persistence (the Qt-free core) and, when the Qt binding is
 # built, formkeeper::qt, with their public headers, a CMake package
-# (find_package(formkeeper)) and pkg-config files; the program comes with its
-# desktop entry, icon and AppStream metainfo. `cpack -G DEB` in a build folder
-# configured with -DCMAKE_INSTALL_PREFIX=/usr makes the .deb.
+# (find_package(formkeeper [COMPONENTS persistence qt])) and pkg-config
+# files; the program comes with its desktop entry, icon and AppStream
+# metainfo. Everything belongs to one of three install components, which
+# become the Debian packages (formkeeper_deb.cmake): program, runtime (the
+# shared libraries) and development (headers, static or linker-only files,
+# the CMake package and the pkg-config files).
 include(CMakePackageConfigHelpers)
 
 set(FORMKEEPER_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/formkeeper)
@@ -37,7 +40,7 @@ foreach(library IN LISTS formkeeper_libraries)
 endforeach()
 
 # An install outside the system's library folders (a staging prefix, /opt,
-# /usr/local) finds its own libraries: the program looks in ../lib, the
+# /usr/local) finds its own libraries: the program looks in its LIBDIR, the
 # libraries next to themselves. The system folders need no RPATH.
 if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES
    AND NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES)
@@ -48,22 +51,28 @@ if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIE
   endif()
 endif()
 
-install(TARGETS ${formkeeper_libraries}
-  EXPORT formkeeperTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT formkeeperTargets
-  NAMESPACE formkeeper::
-  DESTINATION ${FORMKEEPER_CMAKE_DIR})
-
-# The package config looks for Qt only when the binding is installed and wanted.
+# One export set, and one targets file, per package component, so that
+# find_package(formkeeper COMPONENTS persistence) loads nothing that needs Qt.
+function(formkeeper_install_library target export)
+  install(TARGETS ${target}
+    EXPORT ${export}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
+            NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+  install(EXPORT ${export}
+    NAMESPACE formkeeper::
+    DESTINATION ${FORMKEEPER_CMAKE_DIR}
+    COMPONENT development)
+endfunction()
+formkeeper_install_library(formkeeper_persistence formkeeperPersistenceTargets)
+set(FORMKEEPER_COMPONENTS persistence)
 if(TARGET formkeeper_qt)
-  set(FORMKEEPER_WITH_QT TRUE)
-else()
-  set(FORMKEEPER_WITH_QT FALSE)
+  formkeeper_install_library(formkeeper_qt formkeeperQtTargets)
+  list(APPEND FORMKEEPER_COMPONENTS qt)
 endif()
+
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/formkeeperConfig.cmake.in
   ${PROJECT_BINARY_DIR}/formkeeperConfig.cmake
@@ -75,9 +84,20 @@ write_basic_package_version_file(
 install(FILES
   ${PROJECT_BINARY_DIR}/formkeeperConfig.cmake
   ${PROJECT_BINARY_DIR}/formkeeperConfigVersion.cmake
-  DESTINATION ${FORMKEEPER_CMAKE_DIR})
+  DESTINATION ${FORMKEEPER_CMAKE_DIR}
+  COMPONENT development)
 
-# pkg-config: formkeeper for the core, formkeeper-qt for the binding.
+# pkg-config: formkeeper for the core, formkeeper-qt for the binding. The
+# files find the prefix from their own folder (${pcfiledir}), so one build
+# serves any install prefix; only an absolute LIBDIR or INCLUDEDIR is
+# written as it is.
+if(IS_ABSOLUTE "${FORMKEEPER_PKGCONFIG_DIR}")
+  set(FORMKEEPER_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH pc_to_prefix /prefix/${FORMKEEPER_PKGCONFIG_DIR} /prefix)
+  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+  set(FORMKEEPER_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+endif()
 foreach(dir LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     set(FORMKEEPER_PC_${dir} "${CMAKE_INSTALL_${dir}}")
@@ -87,58 +107,36 @@ foreach(dir LIBDIR INCLUDEDIR)
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/formkeeper.pc.in
                ${PROJECT_BINARY_DIR}/formkeeper.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/formkeeper.pc DESTINATION ${FORMKEEPER_PKGCONFIG_DIR})
+install(FILES ${PROJECT_BINARY_DIR}/formkeeper.pc DESTINATION ${FORMKEEPER_PKGCONFIG_DIR}
+        COMPONENT development)
 if(TARGET formkeeper_qt)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/formkeeper-qt.pc.in
                  ${PROJECT_BINARY_DIR}/formkeeper-qt.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/formkeeper-qt.pc DESTINATION ${FORMKEEPER_PKGCONFIG_DIR})
+  install(FILES ${PROJECT_BINARY_DIR}/formkeeper-qt.pc DESTINATION ${FORMKEEPER_PKGCONFIG_DIR}
+          COMPONENT development)
 endif()
 
 # The program and, on a free desktop, what it needs to offer it in its menu.
 if(TARGET formkeeper)
-  install(TARGETS formkeeper RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS formkeeper RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 endif()
 if(TARGET formkeeper AND UNIX AND NOT APPLE)
   set(data ${PROJECT_SOURCE_DIR}/data)
   install(FILES ${data}/${FORMKEEPER_APP_ID}.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
   install(FILES ${data}/${FORMKEEPER_APP_ID}.svg
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT program)
   install(FILES ${data}/${FORMKEEPER_APP_ID}.metainfo.xml
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT program)
+  # The manual page, compressed as Debian wants it (gzip -9n); man reads it
+  # so anywhere.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${data}/formkeeper.1)
+  execute_process(COMMAND gzip -9nc ${data}/formkeeper.1
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/formkeeper.1.gz COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${PROJECT_BINARY_DIR}/formkeeper.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 endif()
 
-# One Debian package with the program, the libraries and their development
-# files. Its dependencies come from dpkg-shlibdeps; the libraries' shlibs
-# entry and the ldconfig calls from CPack.
-set(FORMKEEPER_DEB_MAINTAINER "formkeeper maintainers <maintainers@formkeeper.example>"
-    CACHE STRING "The Maintainer field of the Debian package")
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  set(CPACK_GENERATOR DEB)
+  include(${CMAKE_CURRENT_LIST_DIR}/formkeeper_deb.cmake)
 endif()
-# The package holds what `cmake --install` would put under the configured
-# prefix (the pkg-config files name it): configure with
-# -DCMAKE_INSTALL_PREFIX=/usr for a package of the system's own layout.
-set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
-set(CPACK_PACKAGE_NAME formkeeper)
-set(CPACK_PACKAGE_VENDOR formkeeper)
-set(CPACK_PACKAGE_CONTACT "${FORMKEEPER_DEB_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "remembers the state of a window's input controls in a plain-text file")
-# The summary becomes the description's first line.
-set(CPACK_PACKAGE_DESCRIPTION
-    "formkeeper keeps what a user set in a window's edit boxes, lists, combo
-boxes, check boxes, radio groups and page controls from one run to the
-next, as NAME=VALUE lines of a plain-text state file.
-.
-This package holds the program formkeeper and, for C++ developers, the
-formkeeper shared libraries with their headers, CMake package and
-pkg-config files.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FORMKEEPER_DEB_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_STRIP_FILES ON)
-include(CPack)

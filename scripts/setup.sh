@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  desktop-file-utils appstream file
+  desktop-file-utils appstream file lintian
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # The API reference (the target docs).

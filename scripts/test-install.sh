@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs formkeeper into a staging prefix (build/install-test/stage) and uses
-# it from outside, as another project would: the consumer in
-# tests/find_package/ through find_package(formkeeper) and, compiled by hand,
-# through pkg-config; the examples in examples/ (when there are any) against
-# the same install, each run with --self-test on the offscreen platform. Then
-# the same for a static, core-only install. Exits non-zero on the first fault.
+# Installs formkeeper into staging prefixes (build/install-test) and uses it
+# from outside, as another project would. One shared build is installed into
+# two prefixes, the one it was configured with and another one given at
+# install time; from each, the consumers in tests/find_package/ (the core,
+# and the Qt binding in qt/) are built through find_package and, compiled by
+# hand, through pkg-config, whose files must find their own prefix. Then the
+# find_package component table (tests/find_package/components/) and the
+# examples in examples/ (each run with --self-test on the offscreen
+# platform) against the install; then a static, core-only install with the
+# core consumer and the component table. Exits non-zero on the first fault.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,6 +18,9 @@ jobs=$(nproc)
 work=$root/build/install-test
 rm -rf "$work"
 mkdir -p "$work"
+export QT_QPA_PLATFORM=offscreen
+
+fail() { echo "FAIL $*" >&2; exit 1; }
 
 # install_tree NAME CMAKE_ARGS...: configures, builds and installs the tree
 # into $work/NAME/stage and prints the staging prefix.
@@ -28,30 +35,17 @@ install_tree() {
   echo "$stage"
 }
 
-# use_core STAGE NAME: the consumer through find_package and through pkg-config.
-use_core() {
-  local stage=$1 name=$2
-  echo "-- $name: consumer through find_package(formkeeper)"
-  cmake -S tests/find_package -B "$work/$name/consumer" -G Ninja \
-        -DCMAKE_PREFIX_PATH="$stage" >/dev/null
-  cmake --build "$work/$name/consumer" >/dev/null
-  local folder
-  folder=$(mktemp -d)
-  "$work/$name/consumer/consumer" "$folder"
-  rm -rf "$folder"
-
-  echo "-- $name: consumer through pkg-config"
-  local pcdir
-  pcdir=$(dirname "$(find "$stage" -name formkeeper.pc)")
-  local flags
-  flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs formkeeper)
-  echo "pkg-config --cflags --libs formkeeper: $flags"
-  # shellcheck disable=SC2086  # the flags are words
-  g++ -std=c++20 -o "$work/$name/consumer-pc" tests/find_package/consumer.cpp $flags \
-      -Wl,-rpath,"$(PKG_CONFIG_PATH=$pcdir pkg-config --variable=libdir formkeeper)"
-  folder=$(mktemp -d)
-  "$work/$name/consumer-pc" "$folder"
-  rm -rf "$folder"
+# use_install PREFIX NAME: the installed program finds its libraries, and
+# every consumer is served by the install at PREFIX.
+use_install() {
+  local prefix=$1 name=$2
+  if [[ -x "$prefix/bin/formkeeper" ]]; then
+    echo "-- $name: the installed program loads the installed libraries"
+    ldd "$prefix/bin/formkeeper" | grep -E 'formkeeper|not found' || true
+    ldd "$prefix/bin/formkeeper" | grep "libformkeeper_persistence.so.2 => $prefix/" >/dev/null ||
+      fail "the program installed in $prefix does not load the library installed with it"
+  fi
+  tests/find_package/use_install.sh "$prefix" "$work/$name/consumers"
 }
 
 # The default install: shared libraries, the Qt binding, the program.
@@ -64,32 +58,27 @@ installed_headers=$(cd "$stage/include" && find . -type f | sort)
 public_headers=$(cd include && find . -type f | sort)
 if [[ "$installed_headers" != "$public_headers" ]]; then
   diff <(echo "$public_headers") <(echo "$installed_headers") || true
-  echo "FAIL the installed headers are not exactly include/" >&2
-  exit 1
+  fail "the installed headers are not exactly include/"
 fi
 
 echo "-- versioned shared library"
 lib=$(find "$stage" -name 'libformkeeper_persistence.so.*.*.*')
 soname=$(objdump -p "$lib" | awk '/SONAME/ {print $2}')
 echo "$(basename "$lib"): SONAME $soname"
-[[ "$soname" == libformkeeper_persistence.so.1 ]]
+[[ "$soname" == libformkeeper_persistence.so.2 ]]
 
-if [[ -x "$stage/bin/formkeeper" ]]; then
-  echo "-- the installed program finds its libraries"
-  ldd "$stage/bin/formkeeper" | grep -E 'formkeeper|not found' || true
-  ldd "$stage/bin/formkeeper" | grep -q "libformkeeper_persistence.so.1 => $stage/" || {
-    echo "FAIL the installed program does not load the installed library" >&2
-    exit 1
-  }
+use_install "$stage" shared
+
+# The same build installed elsewhere: nothing in it may name the first prefix.
+elsewhere=$work/shared/elsewhere
+cmake --install "$work/shared/build" --prefix "$elsewhere" >/dev/null
+if grep -rlF "$stage" "$elsewhere"; then
+  fail "the files above, installed into $elsewhere, name $stage"
 fi
+use_install "$elsewhere" elsewhere
 
-use_core "$stage" shared
-
-qt_pc=$(find "$stage" -name formkeeper-qt.pc)
-if [[ -n "$qt_pc" ]]; then
-  echo "-- pkg-config --cflags --libs formkeeper-qt"
-  PKG_CONFIG_PATH=$(dirname "$qt_pc") pkg-config --cflags --libs formkeeper-qt
-fi
+echo "-- find_package components against the install"
+tests/find_package/components/check_components.sh "$stage" full "$work/shared/components"
 
 # Every example is a CMake project of its own built against the install; its
 # program (named after its folder, or the only one it builds) checks itself
@@ -105,19 +94,20 @@ for list in examples/*/CMakeLists.txt; do
   if [[ -z "$exe" ]]; then
     mapfile -t built < <(find "$work/examples/$name" -maxdepth 1 -type f -executable)
     if ((${#built[@]} != 1)); then
-      echo "FAIL example $name: cannot tell its program among: ${built[*]}" >&2
-      exit 1
+      fail "example $name: cannot tell its program among: ${built[*]}"
     fi
     exe=${built[0]}
   fi
   folder=$(mktemp -d)
-  (cd "$folder" && QT_QPA_PLATFORM=offscreen "$exe" --self-test)
+  (cd "$folder" && "$exe" --self-test)
   rm -rf "$folder"
 done
 
-# A static, core-only install serves the same consumer.
+# A static, core-only install serves the same core consumer.
 stage=$(install_tree static -DFORMKEEPER_SHARED=OFF -DFORMKEEPER_GUI=OFF)
 [[ -n "$(find "$stage" -name libformkeeper_persistence.a)" ]]
-use_core "$stage" static
+use_install "$stage" static
+echo "-- find_package components against the core-only install"
+tests/find_package/components/check_components.sh "$stage" core "$work/static/components"
 
 echo "test-install: ok"
