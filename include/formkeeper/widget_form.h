@@ -19,7 +19,8 @@
 //                              checkable, with radio buttons    (-1 none)
 //                              of its own (or with the dynamic
 //                              property formkeeperRadioGroup)
-//   page control               QTabWidget, QStackedWidget       current index
+//   page control               QTabWidget, QStackedWidget,      current index
+//                              QToolBox
 //   group box                  a checkable QGroupBox            1 / 0
 //   spin box                   QSpinBox                         value (decimal)
 //   number box                 QDoubleSpinBox                   value (shortest exact decimal, '.')

@@ -1,7 +1,7 @@
 // The six classic kinds over plain Qt widgets: edit box (QLineEdit), list
 // box (QListWidget), combo box (QComboBox), check box (QCheckBox), radio
 // group (QButtonGroup or a group box of radio buttons) and page control
-// (QTabWidget, QStackedWidget). Their lines are exactly the classic
+// (QTabWidget, QStackedWidget, QToolBox). Their lines are exactly the classic
 // keeper's for the same state; list kinds follow their ListMode. Their
 // values are read by entry_values.h.
 #include <QButtonGroup>
@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolBox>
 #include <QValidator>
 #include <algorithm>
 
@@ -235,7 +236,7 @@ class CheckBoxKind final : public WidgetKind<QCheckBox> {
   }
 };
 
-// QTabWidget and QStackedWidget: the current page's index.
+// QTabWidget, QStackedWidget and QToolBox: the current page's index.
 class PageControlKind final : public WidgetKind<QWidget> {
  public:
   std::string_view KindName() const override { return "page control"; }
@@ -243,7 +244,8 @@ class PageControlKind final : public WidgetKind<QWidget> {
  protected:
   bool Accepts(const QWidget& widget, const WidgetComponent& /*component*/) const override {
     return qobject_cast<const QTabWidget*>(&widget) != nullptr ||
-           qobject_cast<const QStackedWidget*>(&widget) != nullptr;
+           qobject_cast<const QStackedWidget*>(&widget) != nullptr ||
+           qobject_cast<const QToolBox*>(&widget) != nullptr;
   }
 
   KindResult CaptureWidget(const QWidget& widget, const WidgetComponent& /*component*/,
@@ -270,6 +272,12 @@ class PageControlKind final : public WidgetKind<QWidget> {
                                     (tabs->isTabVisible(*index) ? "disabled" : "hidden"));
       }
       tabs->setCurrentIndex(*index);
+    } else if (auto* box = qobject_cast<QToolBox*>(&widget)) {
+      // Nor is a page whose button is disabled.
+      if (!box->isItemEnabled(*index)) {
+        return KindResult::Rejected("page " + std::to_string(*index) + " is disabled");
+      }
+      box->setCurrentIndex(*index);
     } else {
       qobject_cast<QStackedWidget*>(&widget)->setCurrentIndex(*index);
     }
@@ -284,6 +292,9 @@ class PageControlKind final : public WidgetKind<QWidget> {
   static PageState Pages(const QWidget& widget) {
     if (const auto* tabs = qobject_cast<const QTabWidget*>(&widget)) {
       return {tabs->count(), tabs->currentIndex()};
+    }
+    if (const auto* box = qobject_cast<const QToolBox*>(&widget)) {
+      return {box->count(), box->currentIndex()};
     }
     const auto* stack = qobject_cast<const QStackedWidget*>(&widget);
     return {stack->count(), stack->currentIndex()};

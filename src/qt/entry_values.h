@@ -128,7 +128,7 @@ EntryValue<int> ReadItemIndex(const FieldList& fields);
 EntryValue<int> ReadSavedItemIndex(const FieldList& fields, std::vector<std::string>* items,
                                    std::string_view unit = "items");
 
-// --- page control (QTabWidget, QStackedWidget) --------------------------------
+// --- page control (QTabWidget, QStackedWidget, QToolBox) -----------------------
 
 // The current page's index: a whole number from -1 (no page: a widget
 // without pages) up; below -1 is no page of any widget and is rejected.

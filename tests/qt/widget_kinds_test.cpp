@@ -34,6 +34,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QToolBox>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -172,6 +173,12 @@ const KindCase kKindCases[] = {
        stack->addWidget(new QWidget);
      },
      [](QWidget& r) { Find<QStackedWidget>(r, "Stack1").setCurrentIndex(1); }, "STACK1=1"},
+    {"page control, tool box",
+     [](QWidget& r) {
+       auto* box = Named(&r, "ToolBox1", new QToolBox);
+       for (const char* title : {"One", "Two", "Three"}) box->addItem(new QWidget, title);
+     },
+     [](QWidget& r) { Find<QToolBox>(r, "ToolBox1").setCurrentIndex(2); }, "TOOLBOX1=2"},
     {"group box, checkable",
      [](QWidget& r) {
        auto* box = Named(&r, "Proxy", new QGroupBox("Use a proxy"));
