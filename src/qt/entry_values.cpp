@@ -15,9 +15,40 @@ std::optional<std::string_view> ReadLineText(const FieldList& fields) {
   return TrimmedField(fields, 0);
 }
 
+namespace {
+
+// Every line break from position from on as LF: CR LF, a lone CR, and the
+// paragraph separator U+2029 and the block marks U+FDD0 and U+FDD1, which a
+// text document makes of them and holds between paragraphs.
+void LineBreaksAsLf(std::string* text, size_t from) {
+  std::string& t = *text;
+  size_t to = from;
+  for (size_t i = from; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '\r') {
+      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
+      t[to++] = '\n';
+    } else if (c == '\xE2' && t.compare(i, 3, "\xE2\x80\xA9") == 0) {
+      t[to++] = '\n';
+      i += 2;
+    } else if (c == '\xEF' &&
+               (t.compare(i, 3, "\xEF\xB7\x90") == 0 || t.compare(i, 3, "\xEF\xB7\x91") == 0)) {
+      t[to++] = '\n';
+      i += 2;
+    } else {
+      t[to++] = c;
+    }
+  }
+  t.resize(to);
+}
+
+}  // namespace
+
 bool ReadMultiLineText(const FieldList& fields, std::string* text) {
   if (fields.Count() == 0) return false;
+  const size_t at = text->size();
   AppendUnescapedMultiLine(fields[0], text);
+  LineBreaksAsLf(text, at);
   return true;
 }
 
@@ -198,8 +229,7 @@ EntryValue<int> ReadSavedItemIndex(const FieldList& fields, std::vector<std::str
   }
   if (*index >= static_cast<int>(items->size())) {
     return EntryValue<int>::Rejected("index " + std::to_string(*index) + " is past the " +
-                                     std::to_string(items->size()) + " saved " +
-                                     std::string(unit));
+                                     std::to_string(items->size()) + " saved " + std::string(unit));
   }
   return index;
 }

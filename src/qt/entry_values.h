@@ -67,8 +67,10 @@ std::optional<std::string_view> ReadLineText(const FieldList& fields);
 // --- multi-line text (QPlainTextEdit, plain-text QTextEdit) -------------------
 
 // The text (UTF-8), appended to *text: the first field unescaped
-// (multi_line_text.h), untrimmed since the escape protects its ends. False,
-// with *text as it was, when the entry has no field.
+// (multi_line_text.h), untrimmed since the escape protects its ends, with
+// its line breaks as a text edit holds them: CR LF, a lone CR and the
+// paragraph separator U+2029 all become LF. False, with *text as it was,
+// when the entry has no field.
 bool ReadMultiLineText(const FieldList& fields, std::string* text);
 
 // --- check box ---------------------------------------------------------------

@@ -100,9 +100,8 @@ class NumberBoxKind final : public WidgetKind<QDoubleSpinBox> {
     const EntryValue<double> value = ReadDecimal(fields);
     if (!value) return value.NotApplied();
     if (*value < box.minimum() || *value > box.maximum()) {
-      return KindResult::Rejected(OutsideRange(*TrimmedField(fields, 0),
-                                               ExactDecimal(box.minimum()),
-                                               ExactDecimal(box.maximum())));
+      return KindResult::Rejected(OutsideRange(
+          *TrimmedField(fields, 0), ExactDecimal(box.minimum()), ExactDecimal(box.maximum())));
     }
     if (*value != box.value()) box.setValue(*value);
     return KindResult::Restored();
@@ -131,16 +130,14 @@ class DateTimeKind final : public WidgetKind<QDateTimeEdit> {
   KindResult ApplyWidget(QDateTimeEdit& edit, const WidgetComponent& /*component*/,
                          const FieldList& fields) const override {
     if (qobject_cast<const QDateEdit*>(&edit) != nullptr) {
-      return Set(ReadDate(fields), fields, edit.minimumDate(), edit.maximumDate(),
-                 [&](QDate date) {
-                   if (date != edit.date()) edit.setDate(date);
-                 });
+      return Set(ReadDate(fields), fields, edit.minimumDate(), edit.maximumDate(), [&](QDate date) {
+        if (date != edit.date()) edit.setDate(date);
+      });
     }
     if (qobject_cast<const QTimeEdit*>(&edit) != nullptr) {
-      return Set(ReadTime(fields), fields, edit.minimumTime(), edit.maximumTime(),
-                 [&](QTime time) {
-                   if (time != edit.time()) edit.setTime(time);
-                 });
+      return Set(ReadTime(fields), fields, edit.minimumTime(), edit.maximumTime(), [&](QTime time) {
+        if (time != edit.time()) edit.setTime(time);
+      });
     }
     return Set(ReadDateTime(fields), fields, edit.minimumDateTime(), edit.maximumDateTime(),
                [&](const QDateTime& value) {
