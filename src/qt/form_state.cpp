@@ -17,26 +17,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <exception>
-#include <new>
 #include <typeinfo>
 
+#include "error_text.h"
+
 namespace formkeeper {
-namespace {
 
-// What errorString() says for a failure that is not the state file's.
-QString ErrorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return QStringLiteral("Not enough memory");
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-  }
-  return QStringLiteral("Unknown error");
-}
-
-}  // namespace
+using qt::ErrorText;
 
 FormState::FormState(QWidget* form, const QString& filePath, QObject* parent)
     : QObject(parent), widget_(form), default_path_(filePath.isEmpty()) {
@@ -71,7 +58,13 @@ QString FormState::defaultFilePath(const QWidget* form) try {
   QString name = form != nullptr ? form->objectName() : QString();
   if (name.isEmpty() && form != nullptr)
     name = QString::fromLatin1(form->metaObject()->className());
-  if (name.isEmpty()) name = QStringLiteral("form");
+  return defaultFilePath(name);
+} catch (...) {
+  return QString();
+}
+
+QString FormState::defaultFilePath(const QString& formName) try {
+  QString name = formName.isEmpty() ? QStringLiteral("form") : formName;
   for (QChar& c : name) {
     const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
                        (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'.';
