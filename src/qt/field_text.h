@@ -19,6 +19,9 @@
 namespace formkeeper::qt {
 
 inline QString ToQString(std::string_view text) {
+  // Qt's conversion drops a leading byte-order mark, which in a field is a
+  // character of the text (U+FEFF) like any other.
+  if (text.starts_with("\xEF\xBB\xBF")) return QChar(0xFEFF) + ToQString(text.substr(3));
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -132,6 +132,11 @@ const KindCase kKindCases[] = {
      R"(EDIT1="Hello, world")"},
     {"edit box, empty", [](QWidget& r) { Named(&r, "Edit1", new QLineEdit("x")); },
      [](QWidget& r) { Find<QLineEdit>(r, "Edit1").clear(); }, R"(EDIT1="")"},
+    // U+FEFF, a byte-order mark in UTF-8, is a character of the text too.
+    {"edit box, a zero-width no-break space first",
+     [](QWidget& r) { Named(&r, "Edit1", new QLineEdit("x")); },
+     [](QWidget& r) { Find<QLineEdit>(r, "Edit1").setText(QString(QChar(0xFEFF)) + "x"); },
+     "EDIT1=\xEF\xBB\xBFx"},
     {"list box",
      [](QWidget& r) {
        Named(&r, "ListBox1", new QListWidget)->addItems({"1", "2", "3 4", "say \"hi\""});
