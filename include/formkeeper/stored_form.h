@@ -81,10 +81,13 @@ class StoredForm {
   /// the current folder). A missing file, or an empty path, gives a reader
   /// without entries and no error.
   explicit StoredForm(const QString& filePath);
+  /// Destroys the reader and the entries it holds.
   ~StoredForm();
-  /// Moves the reader; the moved-from one may only be assigned to or
-  /// destroyed, as with Qt's classes.
+  /// Moves other's reader into a new one; other may then only be assigned
+  /// to or destroyed, as with Qt's classes.
   StoredForm(StoredForm&& other) noexcept;
+  /// Moves other's reader into this one; other may then only be assigned to
+  /// or destroyed.
   StoredForm& operator=(StoredForm&& other) noexcept;
   StoredForm(const StoredForm&) = delete;
   StoredForm& operator=(const StoredForm&) = delete;
@@ -92,10 +95,11 @@ class StoredForm {
   /// The path given to the constructor.
   QString filePath() const;
 
-  /// Why the file could not be read, in the words FormState::errorString()
-  /// has after a failed restore() ("Cannot open file "<full path>".
-  /// <reason>"): non-empty exactly when restore() of the same file would
-  /// fail. The reader then has no entries.
+  /// Why the file could not be read; empty when it was read or is missing.
+  /// Non-empty exactly when restore() of the same file would fail, with the
+  /// text FormState::errorString() then has, such as
+  /// `Cannot open file "<full path>". Permission denied`. The reader then
+  /// has no entries.
   QString errorString() const;
 
   /// Whether the file has an entry for the widget named widgetName that
@@ -118,7 +122,7 @@ class StoredForm {
 
   /// A multi-line text edit's text (QPlainTextEdit, a QTextEdit that takes
   /// plain text only), unescaped: tabs and blanks at the ends as the user
-  /// left them, every line break as "\n", as the edit holds them. fallback
+  /// left them, every line break as `\n`, as the edit holds them. fallback
   /// when the file has no entry for the widget.
   QString plainText(const QString& widgetName, const QString& fallback = {}) const;
 
