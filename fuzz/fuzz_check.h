@@ -1,5 +1,5 @@
 // Shared pieces of the fuzz targets: the property check and the entry points
-// of the four targets. Each target's body is an ordinary function so that
+// of the targets. Each target's body is an ordinary function so that
 // the regression test can replay stored inputs through it; the libFuzzer
 // entry point is compiled only into the fuzz executables.
 #pragma once
@@ -18,6 +18,8 @@ int SplitFieldsTarget(const uint8_t* data, size_t size);
 int IntegerTarget(const uint8_t* data, size_t size);
 int DecodeEntriesTarget(const uint8_t* data, size_t size);
 int KeeperLoadTarget(const uint8_t* data, size_t size);
+// Needs Qt Core and the binding's readings (fuzz_stored_form.cpp).
+int StoredFormTarget(const uint8_t* data, size_t size);
 
 }  // namespace formkeeper::fuzz
 

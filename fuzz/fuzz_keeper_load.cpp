@@ -8,21 +8,15 @@
 // creation order, all reported written; and loading that file into another
 // fresh window and saving gives the same bytes (what the keeper writes, it
 // reads back unchanged).
-#ifdef __linux__
-#include <unistd.h>
-#endif
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_check.h"
 #include "memory_form.h"
+#include "scratch_folder.h"
 #include "formkeeper/entry_list.h"
 #include "formkeeper/fields.h"
 #include "formkeeper/user_config.h"
@@ -31,36 +25,8 @@ namespace formkeeper::fuzz {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A private folder for the process's state file, removed at exit. On Linux a
-// tmpfs (/dev/shm) keeps the flush of every save cheap.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    fs::path base = fs::temp_directory_path();
-#ifdef __linux__
-    if (access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-#endif
-    std::random_device random;
-    for (int attempt = 0; path_.empty(); ++attempt) {
-      if (attempt == 100) std::abort();
-      const fs::path candidate = base / ("fuzz_keeper_load." + std::to_string(random()));
-      if (fs::create_directory(candidate)) path_ = candidate;
-    }
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string File(const char* name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
 const ScratchFolder& Scratch() {
-  static const ScratchFolder folder;
+  static const ScratchFolder folder("fuzz_keeper_load");
   return folder;
 }
 

@@ -4,12 +4,14 @@
 //
 // settings_dialog --self-test runs offscreen: it fills a dialog, closes it
 // (which saves), opens a fresh one (which restores) and exits 0 only when
-// every value came back.
+// every value came back, and the file read without a dialog (StoredForm)
+// gives the same values.
 #include <QApplication>
 #include <QDialog>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <formkeeper/form_state.h>
+#include <formkeeper/stored_form.h>
 #include <string_view>
 
 #include "ui_settings_dialog.h"
@@ -63,6 +65,30 @@ int Check(const Ui::SettingsDialog& ui) {
   return failures;
 }
 
+// The file read without the dialog: the values the restored dialog shows.
+int CheckStored(const QString& file, const Ui::SettingsDialog& ui) {
+  const formkeeper::StoredForm stored(file);
+  int failures = 0;
+  const auto expect = [&failures](bool ok, const char* what) {
+    if (!ok) {
+      std::fprintf(stderr, "self-test: StoredForm read %s otherwise\n", what);
+      ++failures;
+    }
+  };
+  expect(stored.errorString().isEmpty(), "the file");
+  expect(stored.text("nameEdit") == ui.nameEdit->text(), "nameEdit");
+  expect(stored.text("languageCombo") == ui.languageCombo->currentText(), "languageCombo");
+  expect(stored.index("themeGroup") == 1, "themeGroup");
+  expect(stored.checked("proxyGroup") == ui.proxyGroup->isChecked(), "proxyGroup");
+  expect(stored.number("proxyPortSpin") == ui.proxyPortSpin->value(), "proxyPortSpin");
+  expect(stored.number("bandwidthSpin") == ui.bandwidthSpin->value(), "bandwidthSpin");
+  expect(stored.plainText("notesEdit") == ui.notesEdit->toPlainText(), "notesEdit");
+  expect(stored.date("startDateEdit") == ui.startDateEdit->date(), "startDateEdit");
+  expect(stored.time("backupTimeEdit") == ui.backupTimeEdit->time(), "backupTimeEdit");
+  expect(stored.index("tabs") == ui.tabs->currentIndex(), "tabs");
+  return failures;
+}
+
 int SelfTest() {
   QTemporaryDir folder;
   if (!folder.isValid()) {
@@ -88,7 +114,7 @@ int SelfTest() {
                  state != nullptr ? qPrintable(state->errorString()) : "no state");
     return 1;
   }
-  const int failures = Check(ui);
+  const int failures = Check(ui) + CheckStored(file, ui);
   if (failures > 0) return 1;
   std::printf("self-test: %zu controls kept, every value came back\n",
               state->report().controls.size());

@@ -196,4 +196,10 @@ class EntryList {
   mutable bool index_valid_ = false;
 };
 
+/// Reads the state file fn as a keeper's load reads it (TUserConfig's
+/// LoadFromFile2 does so through this): false, with entries as they were,
+/// when fn does not exist as a file, which is no error; else
+/// entries.LoadFromFile(fn), with its errors, and true.
+bool LoadStateFile(const std::string& fn, EntryList& entries);
+
 }  // namespace formkeeper

@@ -63,6 +63,11 @@ class FormState : public QObject {
   /// "_" and "." become "_"; without a name, the class name, which forms of
   /// one class then share). Empty only when memory ran out.
   static QString defaultFilePath(const QWidget* form);
+  /// The file defaultFilePath(const QWidget*) gives a form whose objectName
+  /// is formName, found without the form (as a StoredForm reads it, see
+  /// stored_form.h). An empty formName gives the file of a null form.
+  /// Empty only when memory ran out.
+  static QString defaultFilePath(const QString& formName);
 
   /// The state file: the filePath given, or defaultFilePath(form) for an
   /// empty one.

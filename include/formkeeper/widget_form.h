@@ -19,10 +19,11 @@
 ///   check box                  QCheckBox                        1 / 0 (2: partly, tristate only)
 ///   radio group                an exclusive QButtonGroup; a     button texts ; checked position
 ///                              QGroupBox, not checkable, with   (-1 none)
-///                              radio buttons
-///                              of its own (or with the dynamic
-///                              property formkeeperRadioGroup)
-///   page control               QTabWidget, QStackedWidget       current index
+///                              radio buttons of its own (or
+///                              with the dynamic property
+///                              formkeeperRadioGroup)
+///   page control               QTabWidget, QStackedWidget,      current index
+///                              QToolBox
 ///   group box                  a checkable QGroupBox            1 / 0
 ///   spin box                   QSpinBox                         value (decimal)
 ///   number box                 QDoubleSpinBox                   value (shortest exact decimal, '.')

@@ -354,6 +354,12 @@ void EntryList::LoadFromFile(const std::string& fn, const std::string& code_page
   LoadFromOwnedBytes(platform::ReadFile(fn, kMaxStateFileSize), code_page);
 }
 
+bool LoadStateFile(const std::string& fn, EntryList& entries) {
+  if (!platform::FileExists(fn)) return false;
+  entries.LoadFromFile(fn);
+  return true;
+}
+
 void EntryList::SaveToFile(const std::string& fn, const std::string& code_page) const {
   // UTF-8 text kept as it is written goes out without a copy.
   std::string converted;

@@ -222,12 +222,11 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
 
 void TUserConfig::LoadFromFile2(const std::string& fn) {
   ReportWriter report(report_);
-  if (!platform::FileExists(fn)) return;
   EntryList entries;
-  FieldList fields(';');
   // The whole file is read before any control is touched, so a file that
   // cannot be read leaves the form as it was.
-  entries.LoadFromFile(fn);
+  if (!LoadStateFile(fn, entries)) return;
+  FieldList fields(';');
   std::vector<bool> used(report.active() ? static_cast<size_t>(entries.Count()) : 0);
   KindCache kinds(*kinds_);
   F_Owner->Refresh();

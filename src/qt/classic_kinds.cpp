@@ -1,8 +1,9 @@
 // The six classic kinds over plain Qt widgets: edit box (QLineEdit), list
 // box (QListWidget), combo box (QComboBox), check box (QCheckBox), radio
 // group (QButtonGroup or a group box of radio buttons) and page control
-// (QTabWidget, QStackedWidget). Their lines are exactly the classic
-// keeper's for the same state; list kinds follow their ListMode.
+// (QTabWidget, QStackedWidget, QToolBox). Their lines are exactly the classic
+// keeper's for the same state; list kinds follow their ListMode. Their
+// values are read by entry_values.h.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,9 +12,11 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolBox>
 #include <QValidator>
 #include <algorithm>
 
+#include "entry_values.h"
 #include "item_lists.h"
 #include "kinds.h"
 
@@ -35,7 +38,7 @@ class EditKind final : public WidgetKind<QLineEdit> {
   KindResult ApplyWidget(QLineEdit& edit, const WidgetComponent& component,
                          const FieldList& fields) const override {
     if (IsSecret(edit, component)) return KindResult::Skipped(kSecretReason);
-    const std::optional<std::string_view> field = TrimmedField(fields, 0);
+    const std::optional<std::string_view> field = ReadLineText(fields);
     // The text it has already: nothing to check, nothing to change.
     if (!field || SameText(edit.text(), *field)) return KindResult::Restored();
     QString text = ToQString(*field);
@@ -111,10 +114,9 @@ class ListKind : public WidgetKind<W> {
   // the control takes it; an index that does not fit is still written (the
   // classic contract) and reported with what the control did with it.
   static KindResult ApplyClassic(ItemList& list, const FieldList& fields) {
-    if (const std::optional<std::string_view> items = TrimmedField(fields, 0)) {
-      // Storage reused from one control to the next.
-      static thread_local std::vector<std::string> saved;
-      SplitFieldsInto(*items, ',', &saved);
+    // Storage reused from one control to the next.
+    static thread_local std::vector<std::string> saved;
+    if (ReadItems(fields, &saved)) {
       // Items the control holds already stay: replacing them with equal
       // ones would only rebuild its model and signal changes that are none.
       // SetItemIndex leaves the same selection either way.
@@ -123,13 +125,12 @@ class ListKind : public WidgetKind<W> {
         if (!list.ReplaceItems(ToQStringList(saved), &why)) return KindResult::Rejected(why);
       }
     }
-    const std::optional<std::string_view> field = TrimmedField(fields, 1);
-    if (!field) return KindResult::Restored();
-    const std::optional<int> index = ReadInteger(*field);
+    const EntryValue<int> index = ReadItemIndex(fields);
+    if (index.IsAbsent()) return KindResult::Restored();
     const int count = list.Count();
     // The item the index comes to: a choice the user could not make now is
     // no choice for the file either, and the selection stays.
-    const int target = list.Clamps() ? std::clamp(index.value_or(-1), -1, count - 1)
+    const int target = list.Clamps() ? std::clamp(index.Optional().value_or(-1), -1, count - 1)
                        : index && *index >= 0 && *index < count ? *index
                                                                 : -1;
     if (target >= 0) {
@@ -139,12 +140,11 @@ class ListKind : public WidgetKind<W> {
         return KindResult::Rejected(why);
       }
     }
-    list.SetItemIndex(index.value_or(-1));
+    list.SetItemIndex(index.Optional().value_or(-1));
     const std::string outcome =
         list.Clamps() ? (list.ItemIndex() < 0 ? "; none is checked" : "; the last one is checked")
                       : "; nothing is selected";
-    if (!index)
-      return KindResult::Rejected("index " + Quoted(*field) + " is not a number" + outcome);
+    if (!index) return KindResult::Rejected(index.Why() + outcome);
     if (*index < -1)
       return KindResult::Rejected("index " + std::to_string(*index) + " is below -1" + outcome);
     if (*index >= count) {
@@ -157,23 +157,13 @@ class ListKind : public WidgetKind<W> {
   // The control's items stay; the saved item is selected by its text, at
   // its saved position when the text is still there, else at its first.
   static KindResult ApplyKeepingItems(ItemList& list, const FieldList& fields) {
-    const std::optional<std::string_view> field = TrimmedField(fields, 1);
-    if (!field) return KindResult::Restored();
-    const std::optional<int> index = ReadInteger(*field);
-    if (!index) return KindResult::Rejected("index " + Quoted(*field) + " is not a number");
+    // Storage reused from one control to the next.
+    static thread_local std::vector<std::string> saved;
+    const EntryValue<int> index = ReadSavedItemIndex(fields, &saved, list.Unit());
+    if (!index) return index.NotApplied();
     if (*index == -1) {
       list.Select(-1);
       return KindResult::Restored();
-    }
-    const std::optional<std::string_view> items_field = TrimmedField(fields, 0);
-    // Storage reused from one control to the next.
-    static thread_local std::vector<std::string> saved;
-    SplitFieldsInto(items_field.value_or(std::string_view()), ',', &saved);
-    if (*index < -1)
-      return KindResult::Rejected("index " + std::to_string(*index) + " is below -1");
-    if (*index >= static_cast<int>(saved.size())) {
-      return KindResult::Rejected("index " + std::to_string(*index) + " is past the " +
-                                  std::to_string(saved.size()) + " saved " + list.Unit());
     }
     const std::string& item = saved[static_cast<size_t>(*index)];
     const int count = list.Count();
@@ -239,22 +229,16 @@ class CheckBoxKind final : public WidgetKind<QCheckBox> {
 
   KindResult ApplyWidget(QCheckBox& box, const WidgetComponent& /*component*/,
                          const FieldList& fields) const override {
-    const std::optional<std::string_view> field = TrimmedField(fields, 0);
-    if (!field) return KindResult::Restored();
-    // Only "1" exactly means checked; "2" is the third state of a tristate
-    // box; anything else unchecks, as the classic check box does.
-    Qt::CheckState state = Qt::Unchecked;
-    if (*field == "1") {
-      state = Qt::Checked;
-    } else if (*field == "2" && box.isTristate()) {
-      state = Qt::PartiallyChecked;
-    }
-    if (state != box.checkState()) box.setCheckState(state);
+    std::optional<Qt::CheckState> state = ReadCheckState(fields);
+    if (!state) return KindResult::Restored();
+    // The third state only for a tristate box; another box is unchecked.
+    if (*state == Qt::PartiallyChecked && !box.isTristate()) state = Qt::Unchecked;
+    if (*state != box.checkState()) box.setCheckState(*state);
     return KindResult::Restored();
   }
 };
 
-// QTabWidget and QStackedWidget: the current page's index.
+// QTabWidget, QStackedWidget and QToolBox: the current page's index.
 class PageControlKind final : public WidgetKind<QWidget> {
  public:
   std::string_view KindName() const override { return "page control"; }
@@ -262,7 +246,8 @@ class PageControlKind final : public WidgetKind<QWidget> {
  protected:
   bool Accepts(const QWidget& widget, const WidgetComponent& /*component*/) const override {
     return qobject_cast<const QTabWidget*>(&widget) != nullptr ||
-           qobject_cast<const QStackedWidget*>(&widget) != nullptr;
+           qobject_cast<const QStackedWidget*>(&widget) != nullptr ||
+           qobject_cast<const QToolBox*>(&widget) != nullptr;
   }
 
   KindResult CaptureWidget(const QWidget& widget, const WidgetComponent& /*component*/,
@@ -273,10 +258,8 @@ class PageControlKind final : public WidgetKind<QWidget> {
 
   KindResult ApplyWidget(QWidget& widget, const WidgetComponent& /*component*/,
                          const FieldList& fields) const override {
-    const std::optional<std::string_view> field = TrimmedField(fields, 0);
-    if (!field) return KindResult::Restored();
-    const std::optional<int> index = ReadInteger(*field);
-    if (!index) return KindResult::Rejected("page " + Quoted(*field) + " is not a number");
+    const EntryValue<int> index = ReadPageIndex(fields);
+    if (!index) return index.NotApplied();
     const PageState pages = Pages(widget);
     if (*index == -1 && pages.count == 0) return KindResult::Restored();
     if (*index < 0 || *index >= pages.count) {
@@ -291,6 +274,12 @@ class PageControlKind final : public WidgetKind<QWidget> {
                                     (tabs->isTabVisible(*index) ? "disabled" : "hidden"));
       }
       tabs->setCurrentIndex(*index);
+    } else if (auto* box = qobject_cast<QToolBox*>(&widget)) {
+      // Nor is a page whose button is disabled.
+      if (!box->isItemEnabled(*index)) {
+        return KindResult::Rejected("page " + std::to_string(*index) + " is disabled");
+      }
+      box->setCurrentIndex(*index);
     } else {
       qobject_cast<QStackedWidget*>(&widget)->setCurrentIndex(*index);
     }
@@ -305,6 +294,9 @@ class PageControlKind final : public WidgetKind<QWidget> {
   static PageState Pages(const QWidget& widget) {
     if (const auto* tabs = qobject_cast<const QTabWidget*>(&widget)) {
       return {tabs->count(), tabs->currentIndex()};
+    }
+    if (const auto* box = qobject_cast<const QToolBox*>(&widget)) {
+      return {box->count(), box->currentIndex()};
     }
     const auto* stack = qobject_cast<const QStackedWidget*>(&widget);
     return {stack->count(), stack->currentIndex()};

@@ -18,27 +18,16 @@
 #include <QWidget>
 #include <exception>
 #include <filesystem>
-#include <new>
 #include <typeinfo>
 #include <vector>
 
 #include "formkeeper/errors.h"
 
-namespace formkeeper {
-namespace {
+#include "error_text.h"
 
-// What errorString() says for a failure that is not the state file's.
-QString ErrorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return QStringLiteral("Not enough memory");
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-  }
-  return QStringLiteral("Unknown error");
-}
+namespace formkeeper {
+
+namespace {
 
 // path as the system names it, and back.
 std::filesystem::path ToPath(const QString& path) {
@@ -83,6 +72,8 @@ void MakeFolders(const QString& folder) {
 
 }  // namespace
 
+using qt::ErrorText;
+
 FormState::FormState(QWidget* form, const QString& filePath, QObject* parent)
     : QObject(parent), widget_(form), default_path_(filePath.isEmpty()) {
   try {
@@ -116,7 +107,13 @@ QString FormState::defaultFilePath(const QWidget* form) try {
   QString name = form != nullptr ? form->objectName() : QString();
   if (name.isEmpty() && form != nullptr)
     name = QString::fromLatin1(form->metaObject()->className());
-  if (name.isEmpty()) name = QStringLiteral("form");
+  return defaultFilePath(name);
+} catch (...) {
+  return QString();
+}
+
+QString FormState::defaultFilePath(const QString& formName) try {
+  QString name = formName.isEmpty() ? QStringLiteral("form") : formName;
   for (QChar& c : name) {
     const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
                        (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'.';

@@ -1,16 +1,10 @@
 // The built-in widget kinds, one factory each (WidgetKinds() puts them in
-// order), and the small helpers their captures and applies share: text
-// conversions, reading a field, and the wording of reasons.
+// order); the helpers their captures and applies share are in field_text.h.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
+#include "field_text.h"
 #include "formkeeper/widget_form.h"
 
 namespace formkeeper::qt {
@@ -34,37 +28,5 @@ std::shared_ptr<const KindAdapter> MakeMultiLineTextKind();
 std::shared_ptr<const KindAdapter> MakeSplitterKind();
 std::shared_ptr<const KindAdapter> MakeHeaderKind();
 std::shared_ptr<const KindAdapter> MakeWindowKind();
-
-inline QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// text in UTF-8: copied directly when it is ASCII, as most texts of a form
-// are, else by Qt's conversion.
-std::string ToUtf8(QStringView text);
-// ToUtf8 appended to *out, whose storage is reused.
-void AppendUtf8(QStringView text, std::string* out);
-
-// Whether text and the UTF-8 text utf8 are the same, without converting
-// either.
-bool SameText(QStringView text, std::string_view utf8);
-
-QStringList ToQStringList(const std::vector<std::string>& items);
-
-// The trimmed field at position p, or nothing when the entry has no such
-// field (that part of the control's state stays as it is).
-std::optional<std::string_view> TrimmedField(const FieldList& fields, int p);
-
-// Text for a reason: a field in double quotes, cut after 40 characters.
-std::string Quoted(std::string_view field);
-
-// Integers in a field, for reasons and checks: an integer field as the
-// state file reads one, or a comma list of them (the sizes of a splitter).
-std::optional<int> ReadInteger(std::string_view field);
-std::optional<std::vector<int>> ReadIntegerList(std::string_view field);
-std::string JoinIntegers(const std::vector<int>& values);
-
-// "1" or "0", anything else nothing.
-std::optional<bool> ReadFlag(std::string_view field);
 
 }  // namespace formkeeper::qt

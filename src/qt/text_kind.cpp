@@ -1,11 +1,12 @@
 // Multi-line text: a QPlainTextEdit, or a QTextEdit that takes plain text
 // only (acceptRichText() false), keeps its whole text in one escaped field
-// (multi_line_text.h), so that line breaks, tabs, quotes, delimiters and
-// blanks at the ends all come back exactly.
+// (multi_line_text.h, read by entry_values.h), so that line breaks, tabs,
+// quotes, delimiters and blanks at the ends all come back exactly.
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "entry_values.h"
 #include "formkeeper/code_page.h"
 #include "kinds.h"
 #include "multi_line_text.h"
@@ -37,10 +38,8 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
 
   KindResult ApplyWidget(QWidget& widget, const WidgetComponent& /*component*/,
                          const FieldList& fields) const override {
-    // Untrimmed: the escape already protects the ends.
-    if (fields.Count() == 0) return KindResult::Restored();
     std::string& utf8 = Scratch();
-    AppendUnescapedMultiLine(fields[0], &utf8);
+    if (!ReadMultiLineText(fields, &utf8)) return KindResult::Restored();
     // Setting the same text would only reset the cursor and the undo history.
     if (SameText(Text(widget), utf8)) return KindResult::Restored();
     const QString text = ToQString(utf8);

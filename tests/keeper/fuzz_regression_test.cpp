@@ -56,11 +56,15 @@ TEST_P(FuzzRegressionTest, StoredInputsPass) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressionTest,
-                         ::testing::Values(Target{"fuzz_split_fields", SplitFieldsTarget},
-                                           Target{"fuzz_integer", IntegerTarget},
-                                           Target{"fuzz_decode_entries", DecodeEntriesTarget},
-                                           Target{"fuzz_keeper_load", KeeperLoadTarget}),
+const Target kTargets[] = {
+    {"fuzz_split_fields", SplitFieldsTarget},     {"fuzz_integer", IntegerTarget},
+    {"fuzz_decode_entries", DecodeEntriesTarget}, {"fuzz_keeper_load", KeeperLoadTarget},
+#ifdef FORMKEEPER_FUZZ_STORED_FORM
+    {"fuzz_stored_form", StoredFormTarget},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressionTest, ::testing::ValuesIn(kTargets),
                          [](const ::testing::TestParamInfo<Target>& target) {
                            return std::string(target.param.name);
                          });

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolBox>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -99,6 +100,9 @@ void BuildValidationForm(QWidget& root) {
   for (const char* title : {"1", "2", "3", "4"}) tabs->addTab(new QWidget, title);
   tabs->setTabVisible(2, false);  // tabs the user cannot choose now
   tabs->setTabEnabled(3, false);
+  auto* tool_box = Add(root, "Drawers", new QToolBox);
+  for (const char* title : {"1", "2"}) tool_box->addItem(new QWidget, title);
+  tool_box->setItemEnabled(1, false);
   auto* proxy = Add(root, "Proxy", new QGroupBox);
   proxy->setCheckable(true);
   Add(root, "Spin", new QSpinBox)->setRange(-100, 100);
@@ -131,6 +135,9 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"TABS=3", "page 3 is disabled"},
       {"TABS=-1", "page -1 does not exist"},
       {"TABS=two", R"(page "two" is not a number)"},
+      {"TABS=-2", "page -2 does not exist"},
+      {"DRAWERS=1", "page 1 is disabled"},
+      {"DRAWERS=2", "page 2 does not exist (2 pages)"},
       {"PROXY=yes", R"("yes" is not 1 or 0)"},
       {"SPIN=101", "101 is outside -100..100"},
       {"SPIN=1.5", "is not a whole number"},

@@ -34,6 +34,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QToolBox>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -132,6 +133,11 @@ const KindCase kKindCases[] = {
      R"(EDIT1="Hello, world")"},
     {"edit box, empty", [](QWidget& r) { Named(&r, "Edit1", new QLineEdit("x")); },
      [](QWidget& r) { Find<QLineEdit>(r, "Edit1").clear(); }, R"(EDIT1="")"},
+    // U+FEFF, a byte-order mark in UTF-8, is a character of the text too.
+    {"edit box, a zero-width no-break space first",
+     [](QWidget& r) { Named(&r, "Edit1", new QLineEdit("x")); },
+     [](QWidget& r) { Find<QLineEdit>(r, "Edit1").setText(QString(QChar(0xFEFF)) + "x"); },
+     "EDIT1=\xEF\xBB\xBFx"},
     {"list box",
      [](QWidget& r) {
        Named(&r, "ListBox1", new QListWidget)->addItems({"1", "2", "3 4", "say \"hi\""});
@@ -173,6 +179,12 @@ const KindCase kKindCases[] = {
        stack->addWidget(new QWidget);
      },
      [](QWidget& r) { Find<QStackedWidget>(r, "Stack1").setCurrentIndex(1); }, "STACK1=1"},
+    {"page control, tool box",
+     [](QWidget& r) {
+       auto* box = Named(&r, "ToolBox1", new QToolBox);
+       for (const char* title : {"One", "Two", "Three"}) box->addItem(new QWidget, title);
+     },
+     [](QWidget& r) { Find<QToolBox>(r, "ToolBox1").setCurrentIndex(2); }, "TOOLBOX1=2"},
     {"group box, checkable",
      [](QWidget& r) {
        auto* box = Named(&r, "Proxy", new QGroupBox("Use a proxy"));
