@@ -17,6 +17,7 @@
 
 #include "formkeeper/component_view.h"
 #include "formkeeper/fields.h"
+#include "formkeeper/persistence_export.h"
 
 namespace formkeeper {
 
@@ -59,7 +60,7 @@ struct KindResult {
 };
 
 // One kind of control.
-class KindAdapter {
+class FORMKEEPER_PERSISTENCE_EXPORT KindAdapter {
  public:
   virtual ~KindAdapter() = default;
 
@@ -128,7 +129,7 @@ class ViewKind : public KindAdapter {
 
 // An ordered table of kinds; the first kind whose test a component passes is
 // its kind. Copies share the kinds, which are immutable.
-class KindTable {
+class FORMKEEPER_PERSISTENCE_EXPORT KindTable {
  public:
   // An empty table: it keeps nothing.
   KindTable() = default;
@@ -158,6 +159,6 @@ class KindTable {
 
 // The classic kind numbered kind, as Classic() holds it. kind is one of
 // ckEdit..ckPageControl; any other value throws std::out_of_range.
-const KindAdapter& ClassicKind(ControlKind kind);
+FORMKEEPER_PERSISTENCE_EXPORT const KindAdapter& ClassicKind(ControlKind kind);
 
 }  // namespace formkeeper

@@ -11,6 +11,7 @@
 
 #include "formkeeper/code_page.h"
 #include "formkeeper/errors.h"
+#include "formkeeper/persistence_export.h"
 
 namespace formkeeper {
 
@@ -29,7 +30,7 @@ inline constexpr uint64_t kMaxStateFileSize = uint64_t{64} << 20;
 // Cuts text into lines: a line ends at CR, LF or CR LF; a final line without
 // a break is a line; a break at the very end adds no empty line; a NUL ends
 // the text. An empty text gives no lines.
-std::vector<std::string> SplitLines(std::string_view text);
+FORMKEEPER_PERSISTENCE_EXPORT std::vector<std::string> SplitLines(std::string_view text);
 
 // The entry list: the state file in memory, an ordered list of lines
 // "NAME=VALUE". The first "=" separates name and value; a line without "="
@@ -40,7 +41,7 @@ std::vector<std::string> SplitLines(std::string_view text);
 // also by the const look-ups, so one list must not be used from two threads
 // at once, even only for reading. Names given to it hold no "=" (a line's
 // name ends at its first "=", so such a name would never match its line).
-class EntryList {
+class FORMKEEPER_PERSISTENCE_EXPORT EntryList {
  public:
   // Replaces the lines by those of file fn, decoded as DecodeStateText says.
   // Other writers are kept out while it reads where the system allows (POSIX:

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formkeeper/persistence_export.h"
+
 namespace formkeeper {
 
 // The quote character of field lists and item lists.
@@ -22,9 +24,11 @@ inline constexpr char kQuoteChar = '"';
 // fields are separated by the delimiter, and a field is quoted (with inner
 // quotes doubled) when it holds the delimiter, a quote or a character with
 // code 1..32. An empty list gives the empty text.
-std::string JoinFields(const std::vector<std::string>& fields, char delimiter);
+FORMKEEPER_PERSISTENCE_EXPORT std::string JoinFields(const std::vector<std::string>& fields,
+                                                     char delimiter);
 // JoinFields appended to *out.
-void AppendJoinedFields(std::span<const std::string> fields, char delimiter, std::string* out);
+FORMKEEPER_PERSISTENCE_EXPORT void AppendJoinedFields(std::span<const std::string> fields,
+                                                      char delimiter, std::string* out);
 
 // Splits text into fields: blanks (codes 1..32) separate fields like the
 // delimiter does and are skipped around them; a leading delimiter gives a
@@ -33,13 +37,15 @@ void AppendJoinedFields(std::span<const std::string> fields, char delimiter, std
 // quotes standing for one (an unterminated one runs to the end of the text);
 // text straight after a closing quote starts a new field; NUL ends the text.
 // An empty or blank text gives no fields.
-std::vector<std::string> SplitFields(std::string_view text, char delimiter);
+FORMKEEPER_PERSISTENCE_EXPORT std::vector<std::string> SplitFields(std::string_view text,
+                                                                   char delimiter);
 // SplitFields into *out (replacing what it held), reusing its storage.
-void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::string>* out);
+FORMKEEPER_PERSISTENCE_EXPORT void SplitFieldsInto(std::string_view text, char delimiter,
+                                                   std::vector<std::string>* out);
 
 // Removes characters with codes 0..32 from both ends. Every field is trimmed
 // before a control uses it.
-std::string_view TrimField(std::string_view field);
+FORMKEEPER_PERSISTENCE_EXPORT std::string_view TrimField(std::string_view field);
 
 // Reads an integer field. Accepted: optional spaces, an optional sign "+" or
 // "-", then either decimal digits 0-9 or a hexadecimal number (0-9, a-f,
@@ -49,7 +55,7 @@ std::string_view TrimField(std::string_view field);
 // into the negative range; a "-" before a hexadecimal number negates it with
 // 32-bit wrap ("-$10" is -16). Anything else (empty text, a lone sign or
 // prefix, trailing characters, overflow) gives std::nullopt.
-std::optional<int32_t> ParseIntegerField(std::string_view text);
+FORMKEEPER_PERSISTENCE_EXPORT std::optional<int32_t> ParseIntegerField(std::string_view text);
 
 // The integer a field stands for: ParseIntegerField, or fallback (-1) when it
 // fails.
@@ -59,14 +65,14 @@ inline int32_t IntegerFieldOr(std::string_view text, int32_t fallback = -1) {
 
 // A component name as it stands in the file: ASCII a-z upper-cased, every
 // other character unchanged.
-std::string UpperCaseName(std::string_view name);
+FORMKEEPER_PERSISTENCE_EXPORT std::string UpperCaseName(std::string_view name);
 // UpperCaseName appended to *out.
-void AppendUpperCaseName(std::string_view name, std::string* out);
+FORMKEEPER_PERSISTENCE_EXPORT void AppendUpperCaseName(std::string_view name, std::string* out);
 
 // An ordered list of text fields with a fixed delimiter. Clearing it keeps
 // the storage of its fields for the next ones, so that a list used for one
 // control after another seldom allocates.
-class FieldList {
+class FORMKEEPER_PERSISTENCE_EXPORT FieldList {
  public:
   explicit FieldList(char delimiter = ';') : delimiter_(delimiter) {}
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "formkeeper/qt_export.h"
 #include "formkeeper/user_config.h"
 #include "formkeeper/widget_form.h"
 
@@ -28,7 +29,7 @@ class QWidget;
 
 namespace formkeeper {
 
-class FormState : public QObject {
+class FORMKEEPER_QT_EXPORT FormState : public QObject {
   Q_OBJECT
 
  public:

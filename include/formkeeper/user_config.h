@@ -9,6 +9,7 @@
 
 #include "formkeeper/component_view.h"
 #include "formkeeper/control_kinds.h"
+#include "formkeeper/persistence_export.h"
 
 namespace formkeeper {
 
@@ -27,7 +28,7 @@ struct KeeperReport {
   std::vector<std::string> unknown_entries;
 };
 
-class TUserConfig {
+class FORMKEEPER_PERSISTENCE_EXPORT TUserConfig {
  public:
   // Binds the keeper to AOwner with the classic kinds. The keeper does not
   // own the form; the form must outlive it.

@@ -73,6 +73,7 @@
 #include <vector>
 
 #include "formkeeper/control_kinds.h"
+#include "formkeeper/qt_export.h"
 #include "formkeeper/user_config.h"
 
 class QGroupBox;
@@ -118,7 +119,7 @@ enum class ListMode {
 class WidgetForm;
 
 // One named object of a WidgetForm, as the keeper sees it.
-class WidgetComponent final : public Component {
+class FORMKEEPER_QT_EXPORT WidgetComponent final : public Component {
  public:
   // The objectName in UTF-8 (converted once, when first asked for).
   std::string Name() const override;
@@ -153,7 +154,7 @@ class WidgetComponent final : public Component {
 // gives an empty form. Options may be set at any time and count from the
 // next operation on; the object given to an option must not be null
 // (std::invalid_argument).
-class WidgetForm : public ComponentOwner {
+class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
  public:
   explicit WidgetForm(QWidget* root);
   ~WidgetForm() override;
@@ -257,7 +258,7 @@ class WidgetForm : public ComponentOwner {
 // splitter panes or columns) leaves the widget as it was and is reported
 // rejected with the reason. List kinds follow their ListMode. Copy the
 // table and AddFirst an application's kind to make it win over these.
-const KindTable& WidgetKinds();
+FORMKEEPER_QT_EXPORT const KindTable& WidgetKinds();
 
 // The base of a kind over one QObject class W (which has Q_OBJECT): the
 // class test is qobject_cast<W*>, refined by Accepts; the capture and apply
@@ -304,10 +305,11 @@ class WidgetKind : public KindAdapter {
 // The logging category "formkeeper" (debug: every control of an operation;
 // info: rejected values; warning: failed reads and saves). Enabled from
 // info up by default.
-const QLoggingCategory& LoggingCategory();
+FORMKEEPER_QT_EXPORT const QLoggingCategory& LoggingCategory();
 
 // Logs what a keeper operation did: a summary and every control at debug
 // level, rejected values at info level. operation is "restore" or "save".
-void LogReport(const KeeperReport& report, std::string_view operation, const QString& file_path);
+FORMKEEPER_QT_EXPORT void LogReport(const KeeperReport& report, std::string_view operation,
+                                    const QString& file_path);
 
 }  // namespace formkeeper
