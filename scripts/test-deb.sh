@@ -42,7 +42,7 @@ test -s "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
 
 echo "== installed: the program loads the packaged library from the system folder"
 ldd /usr/bin/formkeeper | grep formkeeper
-ldd /usr/bin/formkeeper | grep -qE "libformkeeper_persistence.so.1 => /(usr/)?lib/x86_64-linux-gnu/"
+ldd /usr/bin/formkeeper | grep -qE "libformkeeper_persistence.so.2 => /(usr/)?lib/x86_64-linux-gnu/"
 if readelf -d /usr/bin/formkeeper | grep -E 'RPATH|RUNPATH'; then
   echo "FAIL the packaged program carries an RPATH" >&2
   exit 1

@@ -75,12 +75,12 @@ echo "-- versioned shared library"
 lib=$(find "$stage" -name 'libformkeeper_persistence.so.*.*.*')
 soname=$(objdump -p "$lib" | awk '/SONAME/ {print $2}')
 echo "$(basename "$lib"): SONAME $soname"
-[[ "$soname" == libformkeeper_persistence.so.1 ]]
+[[ "$soname" == libformkeeper_persistence.so.2 ]]
 
 if [[ -x "$stage/bin/formkeeper" ]]; then
   echo "-- the installed program finds its libraries"
   ldd "$stage/bin/formkeeper" | grep -E 'formkeeper|not found' || true
-  ldd "$stage/bin/formkeeper" | grep -q "libformkeeper_persistence.so.1 => $stage/" || {
+  ldd "$stage/bin/formkeeper" | grep -q "libformkeeper_persistence.so.2 => $stage/" || {
     echo "FAIL the installed program does not load the installed library" >&2
     exit 1
   }
