@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,18 +75,18 @@ FORMKEEPER_PERSISTENCE_EXPORT void AppendUpperCaseName(std::string_view name, st
 // control after another seldom allocates.
 class FORMKEEPER_PERSISTENCE_EXPORT FieldList {
  public:
-  explicit FieldList(char delimiter = ';') : delimiter_(delimiter) {}
+  explicit FieldList(char delimiter = ';');
 
-  char Delimiter() const { return delimiter_; }
-  void Clear() { count_ = 0; }
+  char Delimiter() const;
+  void Clear();
   void Append(std::string field) { AppendEmpty() = std::move(field); }
   // Appends an empty field and returns it, for the caller to fill in place.
   // The reference is valid until the list changes.
   std::string& AppendEmpty();
-  int Count() const { return static_cast<int>(count_); }
+  int Count() const;
   // 0 <= index < Count().
-  const std::string& operator[](int index) const { return fields_[static_cast<size_t>(index)]; }
-  std::span<const std::string> Fields() const { return {fields_.data(), count_}; }
+  const std::string& operator[](int index) const;
+  std::span<const std::string> Fields() const;
 
   std::string Join() const {
     std::string out;
@@ -93,15 +94,22 @@ class FORMKEEPER_PERSISTENCE_EXPORT FieldList {
     return out;
   }
   // Join() appended to *out.
-  void AppendJoined(std::string* out) const { AppendJoinedFields(Fields(), delimiter_, out); }
+  void AppendJoined(std::string* out) const;
   // Replaces the fields by those of text.
   void Split(std::string_view text);
 
+  // A copy holds fields of its own; a list moved from may only be assigned
+  // to or destroyed.
+  FieldList(const FieldList& other);
+  FieldList(FieldList&& other) noexcept;
+  FieldList& operator=(const FieldList& other);
+  FieldList& operator=(FieldList&& other) noexcept;
+  ~FieldList();
+
  private:
-  char delimiter_;
-  // The first count_ are the fields; the others only keep their storage.
-  std::vector<std::string> fields_;
-  size_t count_ = 0;
+  // The fields and their storage, in fields.cpp.
+  class Private;
+  std::unique_ptr<Private> d_;
 };
 
 }  // namespace formkeeper

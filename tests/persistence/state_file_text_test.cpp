@@ -108,6 +108,31 @@ TEST(StateFileFieldsTest, NestedItemListOfListBox) {
   EXPECT_EQ(SplitFields(fields[0], ','), items);
 }
 
+// A copy of a field list is a list of its own, with the same delimiter; a
+// list moved from takes a new value by assignment.
+TEST(StateFileFieldsTest, FieldListCopiesAreListsOfTheirOwn) {
+  FieldList items(',');
+  items.Split("a,b");
+  FieldList copy = items;
+  items.Split("c");
+  EXPECT_EQ(copy.Join(), "a,b");
+  EXPECT_EQ(items.Join(), "c");
+
+  FieldList assigned(';');
+  assigned.Split("x;y;z");
+  assigned = copy;
+  copy.Clear();
+  EXPECT_EQ(assigned.Delimiter(), ',');
+  EXPECT_EQ(assigned.Count(), 2);
+  EXPECT_EQ(assigned.Join(), "a,b");
+  EXPECT_EQ(copy.Count(), 0);
+
+  FieldList moved = std::move(assigned);
+  assigned = items;
+  EXPECT_EQ(assigned.Join(), "c");
+  EXPECT_EQ(moved.Join(), "a,b");
+}
+
 TEST(StateFileFieldsTest, SplitRule) {
   const std::vector<JoinCase> cases = {
       // Blanks separate like the delimiter and are skipped around fields.
