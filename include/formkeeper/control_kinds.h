@@ -132,7 +132,7 @@ class ViewKind : public KindAdapter {
 class FORMKEEPER_PERSISTENCE_EXPORT KindTable {
  public:
   // An empty table: it keeps nothing.
-  KindTable() = default;
+  KindTable();
 
   // Adds kind (not null) after the kinds already there: it decides only for
   // components that no earlier kind claims.
@@ -144,7 +144,7 @@ class FORMKEEPER_PERSISTENCE_EXPORT KindTable {
   // The kind of component, nullptr when it is of none (it is not kept).
   const KindAdapter* Find(const Component& component) const;
 
-  const std::vector<std::shared_ptr<const KindAdapter>>& Kinds() const { return kinds_; }
+  const std::vector<std::shared_ptr<const KindAdapter>>& Kinds() const;
 
   // The six classic kinds over the views of component_view.h, in their fixed
   // order of tests: edit box (EditView), list box (ListBoxView), combo box
@@ -153,8 +153,17 @@ class FORMKEEPER_PERSISTENCE_EXPORT KindTable {
   // contracts describe and never reject.
   static const KindTable& Classic();
 
+  // A table moved from may only be assigned to or destroyed.
+  KindTable(const KindTable& other);
+  KindTable(KindTable&& other) noexcept;
+  KindTable& operator=(const KindTable& other);
+  KindTable& operator=(KindTable&& other) noexcept;
+  ~KindTable();
+
  private:
-  std::vector<std::shared_ptr<const KindAdapter>> kinds_;
+  // The kinds, in control_kinds.cpp.
+  class Private;
+  std::unique_ptr<Private> d_;
 };
 
 // The classic kind numbered kind, as Classic() holds it. kind is one of

@@ -4,8 +4,10 @@
 // items.
 #include "formkeeper/control_kinds.h"
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace formkeeper {
 
@@ -106,18 +108,44 @@ class PageControlKind final : public ViewKind<PageControlView> {
 
 }  // namespace
 
+// The table's kinds, here only, so that the table can change without
+// changing KindTable's size or layout.
+class KindTable::Private {
+ public:
+  std::vector<std::shared_ptr<const KindAdapter>> kinds_;
+};
+
+KindTable::KindTable() : d_(std::make_unique<Private>()) {}
+KindTable::KindTable(const KindTable& other) : d_(std::make_unique<Private>(*other.d_)) {}
+KindTable::KindTable(KindTable&& other) noexcept = default;
+KindTable& KindTable::operator=(KindTable&& other) noexcept = default;
+KindTable::~KindTable() = default;
+
+KindTable& KindTable::operator=(const KindTable& other) {
+  if (d_ == nullptr) {
+    d_ = std::make_unique<Private>(*other.d_);
+  } else if (this != &other) {
+    *d_ = *other.d_;
+  }
+  return *this;
+}
+
 KindTable& KindTable::Add(std::shared_ptr<const KindAdapter> kind) {
-  kinds_.push_back(std::move(kind));
+  d_->kinds_.push_back(std::move(kind));
   return *this;
 }
 
 KindTable& KindTable::AddFirst(std::shared_ptr<const KindAdapter> kind) {
-  kinds_.insert(kinds_.begin(), std::move(kind));
+  d_->kinds_.insert(d_->kinds_.begin(), std::move(kind));
   return *this;
 }
 
+const std::vector<std::shared_ptr<const KindAdapter>>& KindTable::Kinds() const {
+  return d_->kinds_;
+}
+
 const KindAdapter* KindTable::Find(const Component& component) const {
-  for (const auto& kind : kinds_) {
+  for (const auto& kind : d_->kinds_) {
     if (kind->Matches(component)) return kind.get();
   }
   return nullptr;
