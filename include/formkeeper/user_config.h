@@ -4,6 +4,7 @@
 // (control_kinds.h) which of them it keeps and how.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,16 +65,20 @@ class FORMKEEPER_PERSISTENCE_EXPORT TUserConfig {
   // operation did (a load that finds no file reports nothing; one that
   // throws reports the controls it got to). nullptr, the default, reports
   // nothing, at no cost. report must outlive its use.
-  void SetReport(KeeperReport* report) { report_ = report; }
+  void SetReport(KeeperReport* report);
+
+  // A copy works on the same form with the same kinds and report; a keeper
+  // moved from may only be assigned to or destroyed.
+  TUserConfig(const TUserConfig& other);
+  TUserConfig(TUserConfig&& other) noexcept;
+  TUserConfig& operator=(const TUserConfig& other);
+  TUserConfig& operator=(TUserConfig&& other) noexcept;
+  ~TUserConfig();
 
  private:
-  // The kind of a component in this keeper's table, nullptr for a component
-  // that is not kept.
-  const KindAdapter* GetControlKind(const Component& component) const;
-
-  ComponentOwner* F_Owner;
-  const KindTable* kinds_;
-  KeeperReport* report_ = nullptr;
+  // The form, the kinds and the report, in user_config.cpp.
+  class Private;
+  std::unique_ptr<Private> d_;
 };
 
 }  // namespace formkeeper
