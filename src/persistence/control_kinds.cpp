@@ -110,7 +110,7 @@ class PageControlKind final : public ViewKind<PageControlView> {
 
 // The table's kinds, here only, so that the table can change without
 // changing KindTable's size or layout.
-class KindTable::Private {
+class FORMKEEPER_PERSISTENCE_NO_EXPORT KindTable::Private {
  public:
   std::vector<std::shared_ptr<const KindAdapter>> kinds_;
 };

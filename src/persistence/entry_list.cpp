@@ -66,7 +66,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
 // The list's data and the work on it. The public functions hand over to it,
 // and it is defined here only, so that it can change without changing
 // EntryList's size or layout.
-class EntryList::Private {
+class FORMKEEPER_PERSISTENCE_NO_EXPORT EntryList::Private {
  public:
   // A line's place in text_; name_size is the length of its name part (the
   // text before the first "="), -1 for a line without "=".

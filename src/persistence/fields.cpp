@@ -139,7 +139,7 @@ void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::str
 
 // The list's data, here only, so that it can change without changing
 // FieldList's size or layout.
-class FieldList::Private {
+class FORMKEEPER_PERSISTENCE_NO_EXPORT FieldList::Private {
  public:
   explicit Private(char delimiter) : delimiter_(delimiter) {}
 

@@ -131,7 +131,7 @@ class ReportWriter {
 
 // What the keeper works with, here only, so that it can change without
 // changing TUserConfig's size or layout.
-class TUserConfig::Private {
+class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
  public:
   Private(ComponentOwner& owner, const KindTable& kinds) : F_Owner(&owner), kinds_(&kinds) {}
 

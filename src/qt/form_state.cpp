@@ -45,7 +45,7 @@ QString ErrorText(std::exception_ptr error) {
 // The state's data and the work of the automatic saves, here only, so that
 // they can change without changing FormState's size or layout. q is the
 // FormState it belongs to.
-class FormState::Private {
+class FORMKEEPER_QT_NO_EXPORT FormState::Private {
  public:
   Private(FormState* q, QWidget* form, bool default_path)
       : q_(q), widget_(form), default_path_(default_path) {}

@@ -104,7 +104,7 @@ const char* OutcomeText(ControlOutcome outcome) {
 
 // A component's data, here only, so that it can change without changing
 // WidgetComponent's size or layout. The form's walk fills it in.
-class WidgetComponent::Private {
+class FORMKEEPER_QT_NO_EXPORT WidgetComponent::Private {
  public:
   QPointer<QObject> object_;
   QString object_name_;
@@ -151,7 +151,7 @@ bool WidgetComponent::SecretAllowed() const { return d_->secret_allowed_; }
 
 // The form's data and its walk, here only, so that they can change without
 // changing WidgetForm's size or layout.
-class WidgetForm::Private {
+class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
  public:
   struct Options {
     QPointer<const QObject> object;
