@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # The ABI check: compares the shared libraries of the default preset's
 # Debug build with their baselines in abi/ (abidw's representation of the
-# public API, restricted to the public headers) using abidiff from
-# abigail-tools. Passes when nothing changed or when the changes are
-# compatible (added functions, say), which it prints; fails on an
-# incompatible change (a removed function, a changed type layout) unless
-# the library's SONAME differs from the baseline's, in which case it says
-# that the baseline must be regenerated and passes. docs/abi.md has more.
+# exported interface, the types of the public headers in full) using
+# abidiff from abigail-tools. Passes when nothing changed or when the only
+# changes are added functions or variables, which it prints; fails on an
+# incompatible change (a removed function or variable, or a changed one: a
+# type it takes or returns changed its layout) unless the library's SONAME
+# differs from the baseline's, in which case it says that the baseline must
+# be regenerated and passes. docs/abi.md has more.
 #   scripts/check-abi.sh            builds the libraries and checks them
 #   scripts/check-abi.sh --update   builds them and regenerates abi/
 # Environment: BUILD_DIR (an already configured build folder with debug
@@ -42,11 +43,16 @@ else
 fi
 cmake --build "$build" --target formkeeper_persistence formkeeper_qt -j "${JOBS:-2}" >/dev/null
 
-# What counts as the interface: the types of the public headers (the export
-# headers are generated into the build folder), what the exported functions
-# reach, and nothing of the private classes behind the public ones.
+# The baseline holds the exported functions and variables and the types
+# they reach; of the types defined outside the public headers (the export
+# headers are generated into the build folder) only what those functions
+# reach through them, so the private classes behind the public ones are
+# mere declarations. The comparison leaves the headers out: abidiff would
+# take a change of a public type reached through a standard container
+# (KeeperReport's vector of ControlReport) for a change of the container,
+# which is not in the public headers, and filter it out. The suppressions
+# keep the private classes out instead.
 public=(--headers-dir "$root/include/formkeeper" --headers-dir "$build/include/formkeeper")
-public2=(--headers-dir2 "$root/include/formkeeper" --headers-dir2 "$build/include/formkeeper")
 suppressions=$root/abi/formkeeper.abignore
 
 # Where each library is built.
@@ -84,15 +90,22 @@ for name in formkeeper_persistence formkeeper_qt; do
   baseline=${baselines[0]}
   baseline_soname=$(sed -n "s/^<abi-corpus .*soname='\([^']*\)'.*/\1/p" "$baseline")
   rc=0
-  report=$(abidiff --suppressions "$suppressions" "${public2[@]}" --drop-private-types \
-                   --exported-interfaces-only --ignore-soname --no-show-locs \
+  report=$(abidiff --suppressions "$suppressions" --exported-interfaces-only --ignore-soname \
                    "$baseline" "$lib") || rc=$?
+  # abidiff sets bit 8 only for changes it knows break programs (a removed
+  # symbol); a function whose parameter's type changed its layout is bit 4,
+  # as an added one is. For a C++ library both break programs built
+  # against the baseline: only additions are compatible.
+  incompatible=$((rc & 8))
+  if grep -Eq '(^|[^0-9])[1-9][0-9]* (Removed|Changed)' <<<"$report"; then
+    incompatible=1
+  fi
   if ((rc & 3)); then
     # 1: abidiff failed, 2: it was called wrongly.
     echo "$report"
     echo "FAIL abidiff could not compare $baseline with $lib (exit $rc)"
     failed=1
-  elif ((rc & 8)); then
+  elif ((incompatible)); then
     echo "$report"
     if [[ "$soname" != "$baseline_soname" ]]; then
       echo "ok   incompatible changes, and the SONAME changed from $baseline_soname to $soname:"
@@ -105,7 +118,7 @@ for name in formkeeper_persistence formkeeper_qt; do
     fi
   elif ((rc & 4)); then
     echo "$report"
-    echo "ok   compatible changes only"
+    echo "ok   compatible changes only (additions)"
   elif [[ "$soname" != "$baseline_soname" ]]; then
     echo "ok   no ABI change, but the SONAME changed from $baseline_soname to $soname:"
     echo "     regenerate the baseline with $0 --update and commit abi/"
