@@ -27,7 +27,7 @@ class FORMKEEPER_PERSISTENCE_EXPORT Component {
   // The default, the component's own class, suits every component whose kind
   // follows from its class alone; a component whose kind depends on its
   // state returns nullptr.
-  virtual const void* KindKey() const { return &typeid(*this); }
+  virtual const void* KindKey() const;
 };
 
 // The form: the components it owns, in the order in which they were created.

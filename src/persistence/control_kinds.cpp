@@ -5,6 +5,7 @@
 #include "formkeeper/control_kinds.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +17,10 @@ namespace {
 // The trimmed field at position p into *field; false when the entry has no
 // such field (the control keeps that part of its state).
 bool FieldAt(const FieldList& fields, int p, std::string_view* field) {
-  if (p >= fields.Count()) return false;
-  *field = TrimField(fields[p]);
+  // One call for the fields, not one for their count and one for the field.
+  const std::span<const std::string> all = fields.Fields();
+  if (static_cast<size_t>(p) >= all.size()) return false;
+  *field = TrimField(all[static_cast<size_t>(p)]);
   return true;
 }
 
@@ -34,8 +37,8 @@ class EditKind final : public ViewKind<EditView> {
     std::string_view text;
     if (!FieldAt(fields, 0, &text)) return KindResult::Restored();
     // A field that needed no trimming is passed as it is, without a copy.
-    if (text.size() == fields[0].size()) {
-      edit.SetText(fields[0]);
+    if (const std::string& field = fields.Fields()[0]; text.size() == field.size()) {
+      edit.SetText(field);
     } else {
       edit.SetText(std::string(text));
     }

@@ -185,7 +185,7 @@ std::string& FieldList::AppendEmpty() {
 }
 
 void FieldList::AppendJoined(std::string* out) const {
-  AppendJoinedFields(Fields(), d_->delimiter_, out);
+  AppendJoinedFields({d_->fields_.data(), d_->count_}, d_->delimiter_, out);
 }
 
 void FieldList::Split(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,11 @@
 #include "platform/platform.h"
 
 namespace formkeeper {
+
+// Defined here, beside the one caller in the library, so that the compiler
+// may inline it there for the components that do not override it (most of
+// them).
+const void* Component::KindKey() const { return &typeid(*this); }
 
 namespace {
 
