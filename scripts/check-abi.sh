@@ -76,7 +76,17 @@ for name in formkeeper_persistence formkeeper_qt; do
     # tree was built.
     abidw "${public[@]}" --drop-private-types --exported-interfaces-only \
           --no-corpus-path --no-comp-dir-path --short-locs --type-id-style hash \
-          --out-file "abi/$soname.abi" "$lib"
+          --out-file "$build/$soname.abi" "$lib"
+    # The licence and purpose as the first children of the root element:
+    # abidiff takes nothing before it.
+    {
+      head -n 1 "$build/$soname.abi"
+      echo "  <!-- SPDX-License-Identifier: MIT -->"
+      echo "  <!-- The ABI baseline of $soname for scripts/check-abi.sh, written by"
+      echo "       scripts/check-abi.sh --update (docs/abi.md); do not edit. -->"
+      tail -n +2 "$build/$soname.abi"
+    } >"abi/$soname.abi"
+    rm "$build/$soname.abi"
     echo "== lib$name: wrote abi/$soname.abi"
     continue
   fi
