@@ -82,8 +82,8 @@ for name in formkeeper_persistence formkeeper_qt; do
     {
       head -n 1 "$build/$soname.abi"
       echo "  <!-- SPDX-License-Identifier: MIT -->"
-      echo "  <!-- The ABI baseline of $soname for scripts/check-abi.sh, written by"
-      echo "       scripts/check-abi.sh --update (docs/abi.md); do not edit. -->"
+      echo "  <!-- The ABI baseline of $soname, which scripts/check-abi.sh compares"
+      echo "       the library with and rewrites on request (docs/abi.md). -->"
       tail -n +2 "$build/$soname.abi"
     } >"abi/$soname.abi"
     rm "$build/$soname.abi"
@@ -101,7 +101,13 @@ for name in formkeeper_persistence formkeeper_qt; do
   baseline_soname=$(sed -n "s/^<abi-corpus .*soname='\([^']*\)'.*/\1/p" "$baseline")
   rc=0
   report=$(abidiff --suppressions "$suppressions" --exported-interfaces-only --ignore-soname \
-                   "$baseline" "$lib") || rc=$?
+                   "$baseline" "$lib" 2>"$build/abidiff.err") || rc=$?
+  # abidiff reads a damaged baseline as far as it can and may then report
+  # no change: whatever it says on its error output fails the check.
+  if [[ -s "$build/abidiff.err" ]]; then
+    cat "$build/abidiff.err"
+    rc=$((rc | 1))
+  fi
   # abidiff sets bit 8 only for changes it knows break programs (a removed
   # symbol); a function whose parameter's type changed its layout is bit 4,
   # as an added one is. For a C++ library both break programs built
