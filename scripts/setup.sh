@@ -14,6 +14,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils fonts-wqy-microhei fonts-dejavu-core
   xdotool python3 python3-xlib imagemagick
+  # The ABI check of the shared libraries (scripts/check-abi.sh): abidw, abidiff.
+  abigail-tools
   # The Windows build: the mingw-w64 cross compiler (its headers and runtime
   # come with it), GoogleTest's sources to build with it, and wine to run the
   # cross-built tests in the locales below.

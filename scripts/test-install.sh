@@ -54,11 +54,14 @@ echo "-- installed files"
 (cd "$stage" && find . -type f -o -type l | sort)
 
 echo "-- only the public headers are installed"
+# Those of include/ and the export headers the build generates.
 installed_headers=$(cd "$stage/include" && find . -type f | sort)
-public_headers=$(cd include && find . -type f | sort)
+public_headers=$({ (cd include && find . -type f)
+                   echo ./formkeeper/persistence_export.h
+                   echo ./formkeeper/qt_export.h; } | sort)
 if [[ "$installed_headers" != "$public_headers" ]]; then
   diff <(echo "$public_headers") <(echo "$installed_headers") || true
-  fail "the installed headers are not exactly include/"
+  fail "the installed headers are not exactly include/ and the export headers"
 fi
 
 echo "-- versioned shared library"

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "formkeeper/persistence_export.h"
+
 namespace formkeeper {
 
 /// The narrow code page in which the state file is stored, as a name the
@@ -18,14 +20,14 @@ namespace formkeeper {
 /// locale (which reports ASCII) gives "UTF-8", so that no character a user
 /// typed is lost. Windows: the ANSI code page, `"CP<number>"` ("CP1252",
 /// "CP950"), "UTF-8" for 65001. Computed once per process.
-const std::string& DefaultCodePage();
+FORMKEEPER_PERSISTENCE_EXPORT const std::string& DefaultCodePage();
 
 /// Whether code_page names UTF-8 ("UTF-8", "utf8", "CP65001", ...).
-bool IsUtf8CodePage(const std::string& code_page);
+FORMKEEPER_PERSISTENCE_EXPORT bool IsUtf8CodePage(const std::string& code_page);
 
 /// Whether bytes are valid UTF-8 (shortest forms, no surrogates, at most
 /// U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
+FORMKEEPER_PERSISTENCE_EXPORT bool IsValidUtf8(std::string_view bytes);
 
 /// Bytes of a state file to text (UTF-8). A leading byte-order mark decides:
 /// EF BB BF is UTF-8, decoded strictly (any invalid sequence makes the whole
@@ -33,20 +35,23 @@ bool IsValidUtf8(std::string_view bytes);
 /// ignored). Without a mark the bytes are decoded from code_page, invalid
 /// bytes becoming U+FFFD (an unknown code page reads as UTF-8). Never throws
 /// on content.
-std::string DecodeStateText(std::string_view bytes, const std::string& code_page);
+FORMKEEPER_PERSISTENCE_EXPORT std::string DecodeStateText(std::string_view bytes,
+                                                          const std::string& code_page);
 
 /// DecodeStateText without a copy where none is needed: returns a view into
 /// bytes when they are valid UTF-8 read as UTF-8, otherwise a view of the
 /// decoded text, which is stored in *storage (storage must not be null).
-std::string_view DecodeStateTextView(std::string_view bytes, const std::string& code_page,
-                                     std::string* storage);
+FORMKEEPER_PERSISTENCE_EXPORT std::string_view DecodeStateTextView(std::string_view bytes,
+                                                                   const std::string& code_page,
+                                                                   std::string* storage);
 
 /// Text (UTF-8) to the bytes of a state file in code_page, characters the code
 /// page lacks written as the system's closest equivalent or its default
 /// character. A byte-order mark EF BB BF is written first only when code_page
 /// is UTF-8; an unknown code page writes UTF-8 with that mark, which reads
 /// back anywhere.
-std::string EncodeStateText(std::string_view text, const std::string& code_page);
+FORMKEEPER_PERSISTENCE_EXPORT std::string EncodeStateText(std::string_view text,
+                                                          const std::string& code_page);
 
 /// The text as it reads back once written in code_page: each character the
 /// code page lacks replaced as EncodeStateText replaces it (the system's
@@ -55,6 +60,7 @@ std::string EncodeStateText(std::string_view text, const std::string& code_page)
 /// ASCII characters only, comes back unchanged. The field rules (quoting,
 /// separators, blanks) must be applied to this text, not to the original,
 /// for a written file to read back with the structure it was written with.
-std::string FitToCodePage(std::string_view text, const std::string& code_page);
+FORMKEEPER_PERSISTENCE_EXPORT std::string FitToCodePage(std::string_view text,
+                                                        const std::string& code_page);
 
 }  // namespace formkeeper

@@ -10,13 +10,15 @@
 #include <typeinfo>
 #include <vector>
 
+#include "formkeeper/persistence_export.h"
+
 namespace formkeeper {
 
 /// Something a form owns. Its name (UTF-8) names its state-file entry: it
 /// should differ from every other component's name ignoring case and hold no
 /// "=" or line break (see TUserConfig::SaveToFile2 for what the keeper does
 /// when it does not).
-class Component {
+class FORMKEEPER_PERSISTENCE_EXPORT Component {
  public:
   virtual ~Component() = default;
   /// The component's name (UTF-8), which names its entry.
@@ -27,11 +29,11 @@ class Component {
   /// The default, the component's own class, suits every component whose kind
   /// follows from its class alone; a component whose kind depends on its
   /// state returns nullptr.
-  virtual const void* KindKey() const { return &typeid(*this); }
+  virtual const void* KindKey() const;
 };
 
 /// The form: the components it owns, in the order in which they were created.
-class ComponentOwner {
+class FORMKEEPER_PERSISTENCE_EXPORT ComponentOwner {
  public:
   virtual ~ComponentOwner() = default;
   /// Called by the keeper before it lists the components, once in each
@@ -47,7 +49,7 @@ class ComponentOwner {
 };
 
 /// An edit box. Text() is the whole text of the box.
-class EditView : public Component {
+class FORMKEEPER_PERSISTENCE_EXPORT EditView : public Component {
  public:
   /// The whole text of the box.
   virtual std::string Text() const = 0;
@@ -58,7 +60,7 @@ class EditView : public Component {
 /// A control with a list of item texts and one selected position.
 /// SetItems replaces all items; what happens to the selection depends on the
 /// kind (see the subclasses). ItemIndex() is -1 when nothing is selected.
-class ItemListView : public Component {
+class FORMKEEPER_PERSISTENCE_EXPORT ItemListView : public Component {
  public:
   /// The item texts, in order.
   virtual std::vector<std::string> Items() const = 0;
@@ -74,23 +76,23 @@ class ItemListView : public Component {
 /// A list box. SetItems leaves nothing selected. SetItemIndex with the current
 /// value does nothing; any other value is handed to the control unchanged (a
 /// position beyond the items selects nothing).
-class ListBoxView : public ItemListView {};
+class FORMKEEPER_PERSISTENCE_EXPORT ListBoxView : public ItemListView {};
 
 /// A combo box with an edit part. SetItems leaves nothing selected but keeps
 /// the text shown in the edit part; SetItemIndex with the current value does
 /// nothing (so -1 right after SetItems keeps that text), a valid position
 /// shows that item.
-class ComboBoxView : public ItemListView {};
+class FORMKEEPER_PERSISTENCE_EXPORT ComboBoxView : public ItemListView {};
 
 /// A radio group: the items are the buttons' captions. SetItems keeps the
 /// selected position, lowered to the last button when fewer remain (-1 when
 /// none remain). SetItemIndex clamps into -1..count-1.
-class RadioGroupView : public ItemListView {};
+class FORMKEEPER_PERSISTENCE_EXPORT RadioGroupView : public ItemListView {};
 
 /// A check box. SetChecked with a state that differs from the current one
 /// raises the box's click event exactly as a user's click does; with the
 /// current state it does nothing.
-class CheckBoxView : public Component {
+class FORMKEEPER_PERSISTENCE_EXPORT CheckBoxView : public Component {
  public:
   /// Whether the box is checked.
   virtual bool Checked() const = 0;
@@ -100,7 +102,7 @@ class CheckBoxView : public Component {
 
 /// A page control. ActivePageIndex() counts all pages and is -1 when no page
 /// is active; SetActivePageIndex outside 0..pages-1 leaves no page active.
-class PageControlView : public Component {
+class FORMKEEPER_PERSISTENCE_EXPORT PageControlView : public Component {
  public:
   /// The active page's position among all pages, -1 when none is active.
   virtual int ActivePageIndex() const = 0;

@@ -18,6 +18,7 @@
 
 #include "formkeeper/component_view.h"
 #include "formkeeper/fields.h"
+#include "formkeeper/persistence_export.h"
 
 namespace formkeeper {
 
@@ -74,7 +75,7 @@ struct KindResult {
 };
 
 /// One kind of control.
-class KindAdapter {
+class FORMKEEPER_PERSISTENCE_EXPORT KindAdapter {
  public:
   virtual ~KindAdapter() = default;
 
@@ -147,10 +148,10 @@ class ViewKind : public KindAdapter {
 
 /// An ordered table of kinds; the first kind whose test a component passes is
 /// its kind. Copies share the kinds, which are immutable.
-class KindTable {
+class FORMKEEPER_PERSISTENCE_EXPORT KindTable {
  public:
   /// An empty table: it keeps nothing.
-  KindTable() = default;
+  KindTable();
 
   /// Adds kind (not null) after the kinds already there: it decides only for
   /// components that no earlier kind claims.
@@ -163,7 +164,7 @@ class KindTable {
   const KindAdapter* Find(const Component& component) const;
 
   /// The kinds, in the order of their tests.
-  const std::vector<std::shared_ptr<const KindAdapter>>& Kinds() const { return kinds_; }
+  const std::vector<std::shared_ptr<const KindAdapter>>& Kinds() const;
 
   /// The six classic kinds over the views of component_view.h, in their fixed
   /// order of tests: edit box (EditView), list box (ListBoxView), combo box
@@ -172,12 +173,24 @@ class KindTable {
   /// contracts describe and never reject.
   static const KindTable& Classic();
 
+  /// A copy, sharing other's kinds.
+  KindTable(const KindTable& other);
+  /// Takes other's kinds; other may then only be assigned to or destroyed.
+  KindTable(KindTable&& other) noexcept;
+  /// Replaces the kinds by other's, shared.
+  KindTable& operator=(const KindTable& other);
+  /// Takes other's kinds; other may then only be assigned to or destroyed.
+  KindTable& operator=(KindTable&& other) noexcept;
+  ~KindTable();
+
  private:
-  std::vector<std::shared_ptr<const KindAdapter>> kinds_;
+  // The kinds, in control_kinds.cpp.
+  class Private;
+  std::unique_ptr<Private> d_;
 };
 
 /// The classic kind numbered kind, as Classic() holds it. kind is one of
 /// ckEdit..ckPageControl; any other value throws std::out_of_range.
-const KindAdapter& ClassicKind(ControlKind kind);
+FORMKEEPER_PERSISTENCE_EXPORT const KindAdapter& ClassicKind(ControlKind kind);
 
 }  // namespace formkeeper

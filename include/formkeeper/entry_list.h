@@ -5,13 +5,14 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formkeeper/code_page.h"
 #include "formkeeper/errors.h"
+#include "formkeeper/persistence_export.h"
 
 namespace formkeeper {
 
@@ -30,7 +31,7 @@ inline constexpr uint64_t kMaxStateFileSize = uint64_t{64} << 20;
 /// Cuts text into lines: a line ends at CR, LF or CR LF; a final line without
 /// a break is a line; a break at the very end adds no empty line; a NUL ends
 /// the text. An empty text gives no lines.
-std::vector<std::string> SplitLines(std::string_view text);
+FORMKEEPER_PERSISTENCE_EXPORT std::vector<std::string> SplitLines(std::string_view text);
 
 /// The entry list: the state file in memory, an ordered list of lines
 /// "NAME=VALUE". The first "=" separates name and value; a line without "="
@@ -41,7 +42,7 @@ std::vector<std::string> SplitLines(std::string_view text);
 /// also by the const look-ups, so one list must not be used from two threads
 /// at once, even only for reading. Names given to it hold no "=" (a line's
 /// name ends at its first "=", so such a name would never match its line).
-class EntryList {
+class FORMKEEPER_PERSISTENCE_EXPORT EntryList {
  public:
   /// Replaces the lines by those of file fn, decoded as DecodeStateText says.
   /// Other writers are kept out while it reads where the system allows (POSIX:
@@ -88,10 +89,10 @@ class EntryList {
   void Reserve(size_t lines, size_t bytes = 0);
 
   /// The number of lines.
-  int Count() const { return static_cast<int>(lines_.size()); }
+  int Count() const;
   /// Line index (0 <= index < Count()), without its line break. The view is
   /// valid until the list changes.
-  std::string_view operator[](int index) const { return Text(lines_[static_cast<size_t>(index)]); }
+  std::string_view operator[](int index) const;
   /// A copy of all lines.
   std::vector<std::string> Lines() const;
   /// Removes every line.
@@ -126,80 +127,29 @@ class EntryList {
   /// Whether some line's name (ignoring case) is that of an earlier line.
   bool HasRepeatedNames() const;
 
+  /// An empty list.
+  EntryList();
+  /// A copy, with lines of its own.
+  EntryList(const EntryList& other);
+  /// Takes other's lines; other may then only be assigned to or destroyed.
+  EntryList(EntryList&& other) noexcept;
+  /// Replaces the lines by a copy of other's.
+  EntryList& operator=(const EntryList& other);
+  /// Takes other's lines; other may then only be assigned to or destroyed.
+  EntryList& operator=(EntryList&& other) noexcept;
+  ~EntryList();
+
  private:
-  // A line's place in text_; name_size is the length of its name part (the
-  // text before the first "="), -1 for a line without "=".
-  struct Line {
-    size_t offset;
-    uint32_t size;
-    int32_t name_size;
-  };
-
-  // One slot of the index: an open-addressing table (linear probing, at
-  // most half full) from a name's folded hash to its first line. Names are
-  // compared in place against the lines, so the index holds no strings.
-  struct IndexSlot {
-    uint32_t hash;
-    int line;  // -1: empty
-  };
-
-  std::string_view Text(const Line& line) const {
-    return std::string_view(text_).substr(line.offset, line.size);
-  }
-  // The name part of a line with "=".
-  std::string_view NameOf(const Line& line) const {
-    return std::string_view(text_).substr(line.offset, static_cast<size_t>(line.name_size));
-  }
-  // Stores the parts as one line, with its CR LF, at the end of text_ and
-  // describes it, for the line at position `at` of lines_: an existing line
-  // being replaced, whose old characters become garbage, or lines_.size()
-  // for a line about to be appended.
-  Line Store(std::initializer_list<std::string_view> parts, size_t at);
-  // Copies the lines, all but the one at position `except` (none when it is
-  // not a position), into a new text without garbage.
-  void Compact(size_t except);
-  // The slot holding name, or the empty slot where it would go.
-  size_t FindSlot(std::string_view name, uint32_t hash) const;
-  // Adds line i to a valid index unless an earlier line has its name.
-  void IndexLine(int i) const;
-  // Enters line i (which has a name, of that hash) in the table, or counts
-  // it as shadowed when an earlier line has its name.
-  void Insert(int i, uint32_t hash) const;
-  // Indexes every line in a table with room for at least room named lines.
-  void RebuildIndex(size_t room = 0) const;
-  void InvalidateIndex() { index_valid_ = false; }
-
-  // Replaces the lines by those of bytes, keeping the bytes as text_ when
-  // they need no decoding and releasing them as soon as they are decoded,
-  // so that the file is never held twice longer than its decoding takes.
-  void LoadFromOwnedBytes(std::string bytes, const std::string& code_page);
-  // When text (at base in text_) is lines as SaveToFile writes them (each
-  // followed by CR LF, and no other CR, LF or NUL), cuts it into lines_,
-  // which is empty on entry, and returns true; else returns false with
-  // lines_ undefined.
-  bool CutAsWritten(std::string_view text, size_t base);
-
-  // The characters of all lines. Lines added here are each followed by
-  // CR LF; lines loaded keep the breaks they had. canonical_: text_ is
-  // exactly the lines in order, each followed by CR LF, as the file is
-  // written, and nothing else (so never while garbage_ > 0). A replaced or
-  // deleted line leaves its old characters behind as garbage; Compact()
-  // drops them.
-  std::string text_;
-  size_t garbage_ = 0;
-  bool canonical_ = true;
-  std::vector<Line> lines_;
-  mutable std::vector<IndexSlot> index_;
-  mutable size_t index_used_ = 0;
-  mutable size_t shadowed_ = 0;  // lines whose name an earlier line has
-  mutable size_t hint_ = 0;      // the line after the last one IndexOf found
-  mutable bool index_valid_ = false;
+  // The lines and their index, in entry_list.cpp, so that they can change
+  // without changing the class's size or layout.
+  class Private;
+  std::unique_ptr<Private> d_;
 };
 
 /// Reads the state file fn as a keeper's load reads it (TUserConfig's
 /// LoadFromFile2 does so through this): false, with entries as they were,
 /// when fn does not exist as a file, which is no error; else
 /// entries.LoadFromFile(fn), with its errors, and true.
-bool LoadStateFile(const std::string& fn, EntryList& entries);
+FORMKEEPER_PERSISTENCE_EXPORT bool LoadStateFile(const std::string& fn, EntryList& entries);
 
 }  // namespace formkeeper

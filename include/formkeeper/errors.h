@@ -6,17 +6,19 @@
 
 #include <stdexcept>
 
+#include "formkeeper/persistence_export.h"
+
 namespace formkeeper {
 
 /// The base of every error the state file raises.
-class StateFileError : public std::runtime_error {
+class FORMKEEPER_PERSISTENCE_EXPORT StateFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 /// The file exists but cannot be read. The message:
 /// `Cannot open file "<full path>". <system message>`.
-class FileOpenError : public StateFileError {
+class FORMKEEPER_PERSISTENCE_EXPORT FileOpenError : public StateFileError {
  public:
   using StateFileError::StateFileError;
 };
@@ -24,7 +26,7 @@ class FileOpenError : public StateFileError {
 /// The file cannot be created or replaced (read-only folder or file, another
 /// instance holds it). The message:
 /// `Cannot create file "<full path>". <system message>`.
-class FileCreateError : public StateFileError {
+class FORMKEEPER_PERSISTENCE_EXPORT FileCreateError : public StateFileError {
  public:
   using StateFileError::StateFileError;
 };
@@ -32,7 +34,7 @@ class FileCreateError : public StateFileError {
 /// Writing failed part-way (a full disk, an I/O error). The previous file is
 /// left as it was. The message:
 /// `Cannot write file "<full path>". <system message>`.
-class FileWriteError : public StateFileError {
+class FORMKEEPER_PERSISTENCE_EXPORT FileWriteError : public StateFileError {
  public:
   using StateFileError::StateFileError;
 };

@@ -7,11 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "formkeeper/persistence_export.h"
 
 namespace formkeeper {
 
@@ -23,9 +26,11 @@ inline constexpr char kQuoteChar = '"';
 /// fields are separated by the delimiter, and a field is quoted (with inner
 /// quotes doubled) when it holds the delimiter, a quote or a character with
 /// code 1..32. An empty list gives the empty text.
-std::string JoinFields(const std::vector<std::string>& fields, char delimiter);
+FORMKEEPER_PERSISTENCE_EXPORT std::string JoinFields(const std::vector<std::string>& fields,
+                                                     char delimiter);
 /// JoinFields appended to *out.
-void AppendJoinedFields(std::span<const std::string> fields, char delimiter, std::string* out);
+FORMKEEPER_PERSISTENCE_EXPORT void AppendJoinedFields(std::span<const std::string> fields,
+                                                      char delimiter, std::string* out);
 
 /// Splits text into fields: blanks (codes 1..32) separate fields like the
 /// delimiter does and are skipped around them; a leading delimiter gives a
@@ -34,13 +39,15 @@ void AppendJoinedFields(std::span<const std::string> fields, char delimiter, std
 /// quotes standing for one (an unterminated one runs to the end of the text);
 /// text straight after a closing quote starts a new field; NUL ends the text.
 /// An empty or blank text gives no fields.
-std::vector<std::string> SplitFields(std::string_view text, char delimiter);
+FORMKEEPER_PERSISTENCE_EXPORT std::vector<std::string> SplitFields(std::string_view text,
+                                                                   char delimiter);
 /// SplitFields into *out (replacing what it held), reusing its storage.
-void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::string>* out);
+FORMKEEPER_PERSISTENCE_EXPORT void SplitFieldsInto(std::string_view text, char delimiter,
+                                                   std::vector<std::string>* out);
 
 /// Removes characters with codes 0..32 from both ends. Every field is trimmed
 /// before a control uses it.
-std::string_view TrimField(std::string_view field);
+FORMKEEPER_PERSISTENCE_EXPORT std::string_view TrimField(std::string_view field);
 
 /// Reads an integer field. Accepted: optional spaces, an optional sign "+" or
 /// "-", then either decimal digits 0-9 or a hexadecimal number (0-9, a-f,
@@ -50,7 +57,7 @@ std::string_view TrimField(std::string_view field);
 /// into the negative range; a "-" before a hexadecimal number negates it with
 /// 32-bit wrap ("-$10" is -16). Anything else (empty text, a lone sign or
 /// prefix, trailing characters, overflow) gives std::nullopt.
-std::optional<int32_t> ParseIntegerField(std::string_view text);
+FORMKEEPER_PERSISTENCE_EXPORT std::optional<int32_t> ParseIntegerField(std::string_view text);
 
 /// The integer a field stands for: ParseIntegerField, or fallback (-1) when it
 /// fails.
@@ -60,34 +67,34 @@ inline int32_t IntegerFieldOr(std::string_view text, int32_t fallback = -1) {
 
 /// A component name as it stands in the file: ASCII a-z upper-cased, every
 /// other character unchanged.
-std::string UpperCaseName(std::string_view name);
+FORMKEEPER_PERSISTENCE_EXPORT std::string UpperCaseName(std::string_view name);
 /// UpperCaseName appended to *out.
-void AppendUpperCaseName(std::string_view name, std::string* out);
+FORMKEEPER_PERSISTENCE_EXPORT void AppendUpperCaseName(std::string_view name, std::string* out);
 
 /// An ordered list of text fields with a fixed delimiter. Clearing it keeps
 /// the storage of its fields for the next ones, so that a list used for one
 /// control after another seldom allocates.
-class FieldList {
+class FORMKEEPER_PERSISTENCE_EXPORT FieldList {
  public:
   /// An empty list whose fields are joined and split at delimiter.
-  explicit FieldList(char delimiter = ';') : delimiter_(delimiter) {}
+  explicit FieldList(char delimiter = ';');
 
   /// The delimiter the fields are joined and split at.
-  char Delimiter() const { return delimiter_; }
+  char Delimiter() const;
   /// Removes every field, keeping their storage.
-  void Clear() { count_ = 0; }
+  void Clear();
   /// Appends field.
   void Append(std::string field) { AppendEmpty() = std::move(field); }
   /// Appends an empty field and returns it, for the caller to fill in place.
   /// The reference is valid until the list changes.
   std::string& AppendEmpty();
   /// The number of fields.
-  int Count() const { return static_cast<int>(count_); }
+  int Count() const;
   /// Field index.
   /// 0 <= index < Count().
-  const std::string& operator[](int index) const { return fields_[static_cast<size_t>(index)]; }
+  const std::string& operator[](int index) const;
   /// The fields; the view is valid until the list changes.
-  std::span<const std::string> Fields() const { return {fields_.data(), count_}; }
+  std::span<const std::string> Fields() const;
 
   /// Sets the code page the fields will be written in. Joining then applies
   /// the rules to each field as it will read back from that code page
@@ -97,7 +104,7 @@ class FieldList {
   /// default) or UTF-8: the fields are joined as they are.
   void SetCodePage(std::string code_page);
   /// The code page set by SetCodePage; empty when the fields need no fitting.
-  const std::string& CodePage() const { return code_page_; }
+  const std::string& CodePage() const;
 
   /// Appends one field: items joined with "," by the rules of JoinFields,
   /// each item fitted to the list's code page first. items must not be this
@@ -116,13 +123,20 @@ class FieldList {
   /// Replaces the fields by those of text.
   void Split(std::string_view text);
 
+  /// A copy, with fields of its own.
+  FieldList(const FieldList& other);
+  /// Takes other's fields; other may then only be assigned to or destroyed.
+  FieldList(FieldList&& other) noexcept;
+  /// Replaces the fields by a copy of other's.
+  FieldList& operator=(const FieldList& other);
+  /// Takes other's fields; other may then only be assigned to or destroyed.
+  FieldList& operator=(FieldList&& other) noexcept;
+  ~FieldList();
+
  private:
-  char delimiter_;
-  // The code page fields are fitted to when joined; empty for none.
-  std::string code_page_;
-  // The first count_ are the fields; the others only keep their storage.
-  std::vector<std::string> fields_;
-  size_t count_ = 0;
+  // The fields and their storage, in fields.cpp.
+  class Private;
+  std::unique_ptr<Private> d_;
 };
 
 }  // namespace formkeeper

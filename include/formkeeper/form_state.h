@@ -19,16 +19,14 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <memory>
-#include <typeinfo>
 
+#include "formkeeper/qt_export.h"
 #include "formkeeper/user_config.h"
 #include "formkeeper/widget_form.h"
 
 class QLineEdit;
-class QSessionManager;
 class QWidget;
 
 namespace formkeeper {
@@ -36,7 +34,7 @@ namespace formkeeper {
 /// The state of a form's widgets kept in a state file, the Qt way: failures
 /// return false and leave their text in errorString(), and no exception
 /// ever leaves it (form_state.h shows its use).
-class FormState : public QObject {
+class FORMKEEPER_QT_EXPORT FormState : public QObject {
   Q_OBJECT
 
  public:
@@ -71,7 +69,7 @@ class FormState : public QObject {
 
   /// The state file: the filePath given, or defaultFilePath(form) for an
   /// empty one.
-  QString filePath() const { return file_path_; }
+  QString filePath() const;
 
   /// Applies the file's entries to the form's widgets. A missing file is no
   /// error (nothing changes). Returns false only when the file exists and
@@ -93,12 +91,12 @@ class FormState : public QObject {
   /// empty after a success. The words are those of its errors
   /// (`Cannot open file "<full path>". <reason>`, "Cannot create file ...",
   /// "Cannot write file ...").
-  QString errorString() const { return error_; }
+  QString errorString() const;
 
   /// What the last restore or save did to each kept widget (restored, no
   /// entry, rejected and why, skipped and why) and the entries that named no
   /// widget. Also logged under the category "formkeeper" (widget_form.h).
-  const KeeperReport& report() const { return report_; }
+  const KeeperReport& report() const;
 
   /// Automatic saving (off unless made by keep()): the state is saved when
   /// the form is closed (a close event, also one the application then
@@ -123,14 +121,14 @@ class FormState : public QObject {
   /// state in every case.
   void setAutoSave(bool on);
   /// Whether the state is saved automatically (see setAutoSave).
-  bool autoSave() const { return auto_save_; }
+  bool autoSave() const;
   /// Whether a failed automatic save refuses the close that caused it (and
   /// cancels the session's shutdown where the session manager allows); off
   /// by default.
-  void setKeepOpenOnSaveFailure(bool keepOpen) { keep_open_on_failure_ = keepOpen; }
+  void setKeepOpenOnSaveFailure(bool keepOpen);
   /// Whether a failed automatic save refuses the close (see
   /// setKeepOpenOnSaveFailure).
-  bool keepOpenOnSaveFailure() const { return keep_open_on_failure_; }
+  bool keepOpenOnSaveFailure() const;
 
   /// Per-form and per-widget options (see WidgetForm). The list mode of list
   /// boxes, combo boxes and radio groups: kKeepItems by default.
@@ -150,7 +148,7 @@ class FormState : public QObject {
   /// The form as the keeper sees it, for options this class does not wrap.
   /// Only while the constructor's setup succeeded (it fails only when memory
   /// runs out, leaving errorString() set).
-  WidgetForm& widgetForm() { return *form_; }
+  WidgetForm& widgetForm();
 
  Q_SIGNALS:
   /// An automatic save failed; message is errorString().
@@ -162,35 +160,10 @@ class FormState : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // One automatic save; false when it failed (already logged, signalled).
-  bool AutoSave();
-  // Notes the form's class (and walks it if it never was): a form whose
-  // class is another at an automatic save is being destroyed.
-  void NoteForm(bool shown);
-  // Whether the form is being destroyed and a save would miss some of it.
-  bool DestroyedInPart() const;
-  void CommitData(QSessionManager& manager);
-  void AboutToQuit();
-  template <class Operation>
-  bool Run(const char* what, Operation operation);
-
-  QPointer<QWidget> widget_;
-  QString file_path_;
-  bool default_path_;
-  std::unique_ptr<WidgetForm> form_;
-  KindTable kinds_;
-  KeeperReport report_;
-  QString error_;
-  bool auto_save_ = false;
-  bool keep_open_on_failure_ = false;
-  // An automatic save happened since the form was last shown.
-  bool saved_since_shown_ = false;
-  // A close event just saved; the hide that follows it need not.
-  bool close_just_saved_ = false;
-  // The form's class as of the last show (or the start of the automatic
-  // saves); while Qt's destructors of the form run, its dynamic type is
-  // their class instead.
-  const std::type_info* form_type_ = nullptr;
+  // The form, the file, the options and the state of the automatic saves,
+  // in form_state.cpp.
+  class Private;
+  std::unique_ptr<Private> d_;
 };
 
 }  // namespace formkeeper

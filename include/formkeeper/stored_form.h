@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "formkeeper/qt_export.h"
+
 namespace formkeeper {
 
 /// The widgets' values in the state file a FormState keeps, read without the
@@ -75,7 +77,7 @@ namespace formkeeper {
 /// No exception leaves a StoredForm. It holds the file's text in memory;
 /// like most Qt classes it is reentrant, not thread-safe: one object must not
 /// be used from two threads at once, even only for reading.
-class StoredForm {
+class FORMKEEPER_QT_EXPORT StoredForm {
  public:
   /// Reads the state file filePath, taken as it is (a relative path against
   /// the current folder). A missing file, or an empty path, gives a reader

@@ -5,11 +5,13 @@
 /// (control_kinds.h) which of them it keeps and how.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formkeeper/component_view.h"
 #include "formkeeper/control_kinds.h"
+#include "formkeeper/persistence_export.h"
 
 namespace formkeeper {
 
@@ -33,7 +35,7 @@ struct KeeperReport {
 
 /// The keeper of one form: SaveToFile2 writes the state of its kept controls
 /// to a state file, LoadFromFile2 puts it back.
-class TUserConfig {
+class FORMKEEPER_PERSISTENCE_EXPORT TUserConfig {
  public:
   /// Binds the keeper to AOwner with the classic kinds. The keeper does not
   /// own the form; the form must outlive it.
@@ -69,16 +71,24 @@ class TUserConfig {
   /// operation did (a load that finds no file reports nothing; one that
   /// throws reports the controls it got to). nullptr, the default, reports
   /// nothing, at no cost. report must outlive its use.
-  void SetReport(KeeperReport* report) { report_ = report; }
+  void SetReport(KeeperReport* report);
+
+  /// A keeper of the same form with the same kinds and report.
+  TUserConfig(const TUserConfig& other);
+  /// Takes other's form, kinds and report; other may then only be assigned
+  /// to or destroyed.
+  TUserConfig(TUserConfig&& other) noexcept;
+  /// Makes this a keeper of other's form with its kinds and report.
+  TUserConfig& operator=(const TUserConfig& other);
+  /// Takes other's form, kinds and report; other may then only be assigned
+  /// to or destroyed.
+  TUserConfig& operator=(TUserConfig&& other) noexcept;
+  ~TUserConfig();
 
  private:
-  // The kind of a component in this keeper's table, nullptr for a component
-  // that is not kept.
-  const KindAdapter* GetControlKind(const Component& component) const;
-
-  ComponentOwner* F_Owner;
-  const KindTable* kinds_;
-  KeeperReport* report_ = nullptr;
+  // The form, the kinds and the report, in user_config.cpp.
+  class Private;
+  std::unique_ptr<Private> d_;
 };
 
 }  // namespace formkeeper

@@ -73,19 +73,16 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
-#include <vector>
 
 #include "formkeeper/control_kinds.h"
+#include "formkeeper/qt_export.h"
 #include "formkeeper/user_config.h"
 
-class QGroupBox;
 class QLineEdit;
 class QLoggingCategory;
 
@@ -128,7 +125,7 @@ enum class ListMode {
 class WidgetForm;
 
 /// One named object of a WidgetForm, as the keeper sees it.
-class WidgetComponent final : public Component {
+class FORMKEEPER_QT_EXPORT WidgetComponent final : public Component {
  public:
   /// The objectName in UTF-8 (converted once, when first asked for).
   std::string Name() const override;
@@ -136,28 +133,35 @@ class WidgetComponent final : public Component {
   /// whose kind depends on their state, the class together with that state
   /// (checkable, holding radio buttons; plain text only); nullptr for the
   /// root and for the classes given to WidgetForm::DecideKindPerObject.
-  const void* KindKey() const override { return key_; }
+  const void* KindKey() const override;
 
   /// The object; nullptr once it has been destroyed.
-  QObject* Object() const { return object_.data(); }
+  QObject* Object() const;
   /// Whether this is the form's root widget.
-  bool IsRoot() const { return root_; }
+  bool IsRoot() const;
   /// Its list mode as of the last walk: its own, else the form's.
-  ListMode GetListMode() const { return list_mode_; }
+  ListMode GetListMode() const;
   /// Whether its hidden text may be kept, as of the last walk
   /// (WidgetForm::SetSecretAllowed).
-  bool SecretAllowed() const { return secret_allowed_; }
+  bool SecretAllowed() const;
+
+  /// A component of no object (the form makes those of its objects).
+  WidgetComponent();
+  /// A copy, standing for the same object.
+  WidgetComponent(const WidgetComponent& other);
+  /// Takes other's object; other may then only be assigned to or destroyed.
+  WidgetComponent(WidgetComponent&& other) noexcept;
+  /// Makes this stand for other's object.
+  WidgetComponent& operator=(const WidgetComponent& other);
+  /// Takes other's object; other may then only be assigned to or destroyed.
+  WidgetComponent& operator=(WidgetComponent&& other) noexcept;
+  ~WidgetComponent() override;
 
  private:
   friend class WidgetForm;
-  QPointer<QObject> object_;
-  QString object_name_;
-  mutable std::string name_;
-  mutable bool name_ready_ = false;
-  const void* key_ = nullptr;
-  ListMode list_mode_ = ListMode::kKeepItems;
-  bool secret_allowed_ = false;
-  bool root_ = false;
+  // The object, its names and its options, in widget_form.cpp.
+  class Private;
+  std::unique_ptr<Private> d_;
 };
 
 /// A widget tree as the keeper's form. It lists nothing until walked by
@@ -166,7 +170,7 @@ class WidgetComponent final : public Component {
 /// gives an empty form. Options may be set at any time and count from the
 /// next operation on; the object given to an option must not be null
 /// (std::invalid_argument).
-class WidgetForm : public ComponentOwner {
+class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
  public:
   /// The form of the tree under root, which it does not own.
   explicit WidgetForm(QWidget* root);
@@ -175,25 +179,25 @@ class WidgetForm : public ComponentOwner {
   WidgetForm& operator=(const WidgetForm&) = delete;
 
   /// The root widget; nullptr once it has been destroyed.
-  QWidget* Root() const { return root_.data(); }
+  QWidget* Root() const;
 
   /// ComponentOwner: the walk described at the top of this file.
   void Refresh() override;
-  int ComponentCount() const override { return static_cast<int>(components_.size()); }
+  int ComponentCount() const override;
   Component* Components(int index) const override;
 
   /// Whether the tree has been walked at least once (before that the form
   /// lists nothing).
-  bool Walked() const { return walked_once_; }
+  bool Walked() const;
   /// Whether an object the last walk met has been destroyed since. The tree
   /// is not looked at, so this is safe while the root is being destroyed.
   bool LostSinceWalk() const;
 
   /// The list mode of every list kind without one of its own; kKeepItems by
   /// default.
-  void SetListMode(ListMode mode) { list_mode_ = mode; }
+  void SetListMode(ListMode mode);
   /// The list mode of every list kind without one of its own.
-  ListMode GetListMode() const { return list_mode_; }
+  ListMode GetListMode() const;
   /// The list mode of one list box, combo box or radio group (a QButtonGroup
   /// or QGroupBox).
   void SetListMode(const QObject* object, ListMode mode);
@@ -214,53 +218,10 @@ class WidgetForm : public ComponentOwner {
   void DecideKindPerObject(const QMetaObject& cls);
 
  private:
-  struct Options {
-    QPointer<const QObject> object;
-    bool has_list_mode = false;
-    ListMode list_mode = ListMode::kKeepItems;
-    bool secret_allowed = false;
-    bool excluded = false;
-  };
-  // How an object's kind is decided.
-  enum class Decide { kByClass, kGroupBox, kTextEdit, kButtonGroup, kPerObject };
-  // What the walk needs to know of a class, found once per class.
-  struct ClassInfo {
-    bool enter = true;  // walk its children
-    Decide decide = Decide::kByClass;
-    bool radio = false;  // a QRadioButton
-    bool stack = false;  // a QStackedWidget: its pages in page order
-  };
-
-  Options& OptionsOf(const QObject* object);
-  const ClassInfo& InfoOf(const QMetaObject* meta);
-  const ClassInfo& FindInfo(const QMetaObject* meta);
-  const void* KeyOf(QObject* object, const ClassInfo& info, bool root);
-  // False when box is surely no radio group (a quick test before the exact
-  // one).
-  bool MayBeRadioGroup(const QGroupBox& box);
-  void Visit(QObject* object, bool root);
-
-  QPointer<QWidget> root_;
-  ListMode list_mode_ = ListMode::kKeepItems;
-  // The components of the last walk; a walk that meets the same objects
-  // again reuses their entries (and their converted names).
-  std::vector<WidgetComponent> components_;
-  size_t walked_ = 0;  // entries filled by the walk under way
-  bool walked_once_ = false;
-  std::unordered_map<const QObject*, Options> options_;
-  std::unordered_map<const QMetaObject*, ClassInfo> classes_;  // node-based: stable
-  struct RecentClass {
-    const QMetaObject* meta = nullptr;
-    const ClassInfo* info = nullptr;
-  };
-  RecentClass recent_classes_[64];  // by the top 6 bits of a hash
-  std::vector<const QMetaObject*> per_object_classes_;
-  // One key per class and state of the classes whose kind follows both.
-  struct StateKey {
-    const QMetaObject* meta;
-    int state;
-  };
-  std::vector<std::unique_ptr<StateKey>> state_keys_;  // their addresses are the keys
+  // The components, the options and what the walk knows of classes, in
+  // widget_form.cpp.
+  class Private;
+  std::unique_ptr<Private> d_;
 };
 
 /// The built-in widget kinds in the order of their tests: window geometry,
@@ -273,7 +234,7 @@ class WidgetForm : public ComponentOwner {
 /// splitter panes or columns) leaves the widget as it was and is reported
 /// rejected with the reason. List kinds follow their ListMode. Copy the
 /// table and AddFirst an application's kind to make it win over these.
-const KindTable& WidgetKinds();
+FORMKEEPER_QT_EXPORT const KindTable& WidgetKinds();
 
 /// The base of a kind over one QObject class W (which has Q_OBJECT): the
 /// class test is qobject_cast<W*>, refined by Accepts; the capture and apply
@@ -324,10 +285,11 @@ class WidgetKind : public KindAdapter {
 /// The logging category "formkeeper" (debug: every control of an operation;
 /// info: rejected values; warning: failed reads and saves). Enabled from
 /// info up by default.
-const QLoggingCategory& LoggingCategory();
+FORMKEEPER_QT_EXPORT const QLoggingCategory& LoggingCategory();
 
 /// Logs what a keeper operation did: a summary and every control at debug
 /// level, rejected values at info level. operation is "restore" or "save".
-void LogReport(const KeeperReport& report, std::string_view operation, const QString& file_path);
+FORMKEEPER_QT_EXPORT void LogReport(const KeeperReport& report, std::string_view operation,
+                                    const QString& file_path);
 
 }  // namespace formkeeper

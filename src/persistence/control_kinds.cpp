@@ -4,8 +4,11 @@
 // items.
 #include "formkeeper/control_kinds.h"
 
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace formkeeper {
 
@@ -14,8 +17,10 @@ namespace {
 // The trimmed field at position p into *field; false when the entry has no
 // such field (the control keeps that part of its state).
 bool FieldAt(const FieldList& fields, int p, std::string_view* field) {
-  if (p >= fields.Count()) return false;
-  *field = TrimField(fields[p]);
+  // One call for the fields, not one for their count and one for the field.
+  const std::span<const std::string> all = fields.Fields();
+  if (static_cast<size_t>(p) >= all.size()) return false;
+  *field = TrimField(all[static_cast<size_t>(p)]);
   return true;
 }
 
@@ -32,8 +37,8 @@ class EditKind final : public ViewKind<EditView> {
     std::string_view text;
     if (!FieldAt(fields, 0, &text)) return KindResult::Restored();
     // A field that needed no trimming is passed as it is, without a copy.
-    if (text.size() == fields[0].size()) {
-      edit.SetText(fields[0]);
+    if (const std::string& field = fields.Fields()[0]; text.size() == field.size()) {
+      edit.SetText(field);
     } else {
       edit.SetText(std::string(text));
     }
@@ -106,18 +111,44 @@ class PageControlKind final : public ViewKind<PageControlView> {
 
 }  // namespace
 
+// The table's kinds, here only, so that the table can change without
+// changing KindTable's size or layout.
+class FORMKEEPER_PERSISTENCE_NO_EXPORT KindTable::Private {
+ public:
+  std::vector<std::shared_ptr<const KindAdapter>> kinds_;
+};
+
+KindTable::KindTable() : d_(std::make_unique<Private>()) {}
+KindTable::KindTable(const KindTable& other) : d_(std::make_unique<Private>(*other.d_)) {}
+KindTable::KindTable(KindTable&& other) noexcept = default;
+KindTable& KindTable::operator=(KindTable&& other) noexcept = default;
+KindTable::~KindTable() = default;
+
+KindTable& KindTable::operator=(const KindTable& other) {
+  if (d_ == nullptr) {
+    d_ = std::make_unique<Private>(*other.d_);
+  } else if (this != &other) {
+    *d_ = *other.d_;
+  }
+  return *this;
+}
+
 KindTable& KindTable::Add(std::shared_ptr<const KindAdapter> kind) {
-  kinds_.push_back(std::move(kind));
+  d_->kinds_.push_back(std::move(kind));
   return *this;
 }
 
 KindTable& KindTable::AddFirst(std::shared_ptr<const KindAdapter> kind) {
-  kinds_.insert(kinds_.begin(), std::move(kind));
+  d_->kinds_.insert(d_->kinds_.begin(), std::move(kind));
   return *this;
 }
 
+const std::vector<std::shared_ptr<const KindAdapter>>& KindTable::Kinds() const {
+  return d_->kinds_;
+}
+
 const KindAdapter* KindTable::Find(const Component& component) const {
-  for (const auto& kind : kinds_) {
+  for (const auto& kind : d_->kinds_) {
     if (kind->Matches(component)) return kind.get();
   }
   return nullptr;

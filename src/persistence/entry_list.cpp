@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include "chars.h"
@@ -61,11 +63,107 @@ std::vector<std::string> SplitLines(std::string_view text) {
 // ---------------------------------------------------------------------------
 // The entry list.
 
-void EntryList::LoadFromBytes(std::string_view bytes, const std::string& code_page) {
-  LoadFromOwnedBytes(std::string(bytes), code_page);
+// The list's data and the work on it. The public functions hand over to it,
+// and it is defined here only, so that it can change without changing
+// EntryList's size or layout.
+class FORMKEEPER_PERSISTENCE_NO_EXPORT EntryList::Private {
+ public:
+  // A line's place in text_; name_size is the length of its name part (the
+  // text before the first "="), -1 for a line without "=".
+  struct Line {
+    size_t offset;
+    uint32_t size;
+    int32_t name_size;
+  };
+
+  // One slot of the index: an open-addressing table (linear probing, at
+  // most half full) from a name's folded hash to its first line. Names are
+  // compared in place against the lines, so the index holds no strings.
+  struct IndexSlot {
+    uint32_t hash;
+    int line;  // -1: empty
+  };
+
+  int Count() const { return static_cast<int>(lines_.size()); }
+  std::string_view Text(const Line& line) const {
+    return std::string_view(text_).substr(line.offset, line.size);
+  }
+  // The name part of a line with "=".
+  std::string_view NameOf(const Line& line) const {
+    return std::string_view(text_).substr(line.offset, static_cast<size_t>(line.name_size));
+  }
+  // Stores the parts as one line, with its CR LF, at the end of text_ and
+  // describes it, for the line at position `at` of lines_: an existing line
+  // being replaced, whose old characters become garbage, or lines_.size()
+  // for a line about to be appended.
+  Line Store(std::initializer_list<std::string_view> parts, size_t at);
+  // Copies the lines, all but the one at position `except` (none when it is
+  // not a position), into a new text without garbage.
+  void Compact(size_t except);
+  // The slot holding name, or the empty slot where it would go.
+  size_t FindSlot(std::string_view name, uint32_t hash) const;
+  // Adds line i to a valid index unless an earlier line has its name.
+  void IndexLine(int i) const;
+  // Enters line i (which has a name, of that hash) in the table, or counts
+  // it as shadowed when an earlier line has its name.
+  void Insert(int i, uint32_t hash) const;
+  // Indexes every line in a table with room for at least room named lines.
+  void RebuildIndex(size_t room = 0) const;
+  void InvalidateIndex() { index_valid_ = false; }
+
+  // Replaces the lines by those of bytes, keeping the bytes as text_ when
+  // they need no decoding and releasing them as soon as they are decoded,
+  // so that the file is never held twice longer than its decoding takes.
+  void LoadFromOwnedBytes(std::string bytes, const std::string& code_page);
+  // When text (at base in text_) is lines as SaveToFile writes them (each
+  // followed by CR LF, and no other CR, LF or NUL), cuts it into lines_,
+  // which is empty on entry, and returns true; else returns false with
+  // lines_ undefined.
+  bool CutAsWritten(std::string_view text, size_t base);
+
+  std::string ToBytes(const std::string& code_page) const;
+  int IndexOf(std::string_view name) const;
+  std::string_view ValueAt(int index) const;
+  void AppendEntry(std::string_view name, std::string_view value);
+  void SetValue(std::string_view name, std::string_view value);
+
+  // The characters of all lines. Lines added here are each followed by
+  // CR LF; lines loaded keep the breaks they had. canonical_: text_ is
+  // exactly the lines in order, each followed by CR LF, as the file is
+  // written, and nothing else (so never while garbage_ > 0). A replaced or
+  // deleted line leaves its old characters behind as garbage; Compact()
+  // drops them.
+  std::string text_;
+  size_t garbage_ = 0;
+  bool canonical_ = true;
+  std::vector<Line> lines_;
+  mutable std::vector<IndexSlot> index_;
+  mutable size_t index_used_ = 0;
+  mutable size_t shadowed_ = 0;  // lines whose name an earlier line has
+  mutable size_t hint_ = 0;      // the line after the last one IndexOf found
+  mutable bool index_valid_ = false;
+};
+
+EntryList::EntryList() : d_(std::make_unique<Private>()) {}
+EntryList::EntryList(const EntryList& other) : d_(std::make_unique<Private>(*other.d_)) {}
+EntryList::EntryList(EntryList&& other) noexcept = default;
+EntryList& EntryList::operator=(EntryList&& other) noexcept = default;
+EntryList::~EntryList() = default;
+
+EntryList& EntryList::operator=(const EntryList& other) {
+  if (d_ == nullptr) {
+    d_ = std::make_unique<Private>(*other.d_);
+  } else if (this != &other) {
+    *d_ = *other.d_;
+  }
+  return *this;
 }
 
-void EntryList::LoadFromOwnedBytes(std::string bytes, const std::string& code_page) {
+void EntryList::LoadFromBytes(std::string_view bytes, const std::string& code_page) {
+  d_->LoadFromOwnedBytes(std::string(bytes), code_page);
+}
+
+void EntryList::Private::LoadFromOwnedBytes(std::string bytes, const std::string& code_page) {
   std::string storage;
   const std::string_view text = DecodeStateTextView(bytes, code_page, &storage);
   size_t base = 0;  // where the text starts in text_
@@ -98,7 +196,7 @@ void EntryList::LoadFromOwnedBytes(std::string bytes, const std::string& code_pa
   InvalidateIndex();
 }
 
-bool EntryList::CutAsWritten(std::string_view text, size_t base) {
+bool EntryList::Private::CutAsWritten(std::string_view text, size_t base) {
   // Each LF (found by memchr) ends a line whose CR comes right before it;
   // when as many CRs end lines as the text holds, it has no other.
   if (text.find('\0') != std::string_view::npos) return false;
@@ -114,7 +212,7 @@ bool EntryList::CutAsWritten(std::string_view text, size_t base) {
   return lines_.size() == crs;
 }
 
-std::string EntryList::ToBytes(const std::string& code_page) const {
+std::string EntryList::Private::ToBytes(const std::string& code_page) const {
   // In memory the text is UTF-8: for a UTF-8 code page it is written as it
   // is, after the mark, without a second copy.
   const bool utf8 = IsUtf8CodePage(code_page);
@@ -133,29 +231,42 @@ std::string EntryList::ToBytes(const std::string& code_page) const {
   return utf8 ? out : EncodeStateText(out, code_page);
 }
 
+std::string EntryList::ToBytes(const std::string& code_page) const {
+  return d_->ToBytes(code_page);
+}
+
+int EntryList::Count() const { return d_->Count(); }
+
+std::string_view EntryList::operator[](int index) const {
+  return d_->Text(d_->lines_[static_cast<size_t>(index)]);
+}
+
 std::vector<std::string> EntryList::Lines() const {
   std::vector<std::string> lines;
-  lines.reserve(lines_.size());
-  for (const Line& line : lines_) lines.emplace_back(Text(line));
+  lines.reserve(d_->lines_.size());
+  for (const Private::Line& line : d_->lines_) lines.emplace_back(d_->Text(line));
   return lines;
 }
 
 void EntryList::Reserve(size_t lines, size_t bytes) {
-  lines_.reserve(lines);
-  text_.reserve(bytes);
+  Private& d = *d_;
+  d.lines_.reserve(lines);
+  d.text_.reserve(bytes);
   // An index not built yet is built at its first use, at the right size.
-  if (index_valid_ && index_.size() < lines * 2 + 2) RebuildIndex(lines);
+  if (d.index_valid_ && d.index_.size() < lines * 2 + 2) d.RebuildIndex(lines);
 }
 
 void EntryList::Clear() {
-  text_.clear();
-  garbage_ = 0;
-  canonical_ = true;
-  lines_.clear();
-  InvalidateIndex();
+  Private& d = *d_;
+  d.text_.clear();
+  d.garbage_ = 0;
+  d.canonical_ = true;
+  d.lines_.clear();
+  d.InvalidateIndex();
 }
 
-EntryList::Line EntryList::Store(std::initializer_list<std::string_view> parts, size_t at) {
+EntryList::Private::Line EntryList::Private::Store(std::initializer_list<std::string_view> parts,
+                                                   size_t at) {
   if (at < lines_.size()) {
     // The old characters of the line stay behind, out of order.
     garbage_ += lines_[at].size;
@@ -169,22 +280,27 @@ EntryList::Line EntryList::Store(std::initializer_list<std::string_view> parts, 
   return Line{offset, size, NameSize(std::string_view(text_).substr(offset, size))};
 }
 
-void EntryList::AppendEntry(std::string_view name, std::string_view value) {
+void EntryList::Private::AppendEntry(std::string_view name, std::string_view value) {
   lines_.push_back(Store({name, "=", value}, lines_.size()));
   if (index_valid_) IndexLine(Count() - 1);
 }
 
+void EntryList::AppendEntry(std::string_view name, std::string_view value) {
+  d_->AppendEntry(name, value);
+}
+
 bool EntryList::HasRepeatedNames() const {
-  if (!index_valid_) RebuildIndex();
-  return shadowed_ > 0;
+  if (!d_->index_valid_) d_->RebuildIndex();
+  return d_->shadowed_ > 0;
 }
 
 void EntryList::Append(std::string_view line) {
-  lines_.push_back(Store({line}, lines_.size()));
-  if (index_valid_) IndexLine(Count() - 1);
+  Private& d = *d_;
+  d.lines_.push_back(d.Store({line}, d.lines_.size()));
+  if (d.index_valid_) d.IndexLine(d.Count() - 1);
 }
 
-void EntryList::Compact(size_t except) {
+void EntryList::Private::Compact(size_t except) {
   std::string text;
   text.reserve(text_.size() - garbage_);
   for (size_t i = 0; i < lines_.size(); ++i) {
@@ -203,7 +319,7 @@ void EntryList::Compact(size_t except) {
 }
 
 // Inline: the probe is most of the work of entering a line in the table.
-inline size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
+inline size_t EntryList::Private::FindSlot(std::string_view name, uint32_t hash) const {
   const size_t mask = index_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const IndexSlot& s = index_[slot];
@@ -215,7 +331,7 @@ inline size_t EntryList::FindSlot(std::string_view name, uint32_t hash) const {
   }
 }
 
-void EntryList::IndexLine(int i) const {
+void EntryList::Private::IndexLine(int i) const {
   const Line& line = lines_[static_cast<size_t>(i)];
   if (line.name_size < 0) return;
   if ((index_used_ + 1) * 2 > index_.size()) {
@@ -225,7 +341,7 @@ void EntryList::IndexLine(int i) const {
   Insert(i, names::Hash(NameOf(line)));
 }
 
-inline void EntryList::Insert(int i, uint32_t hash) const {
+inline void EntryList::Private::Insert(int i, uint32_t hash) const {
   IndexSlot& s = index_[FindSlot(NameOf(lines_[static_cast<size_t>(i)]), hash)];
   if (s.line >= 0) {  // an earlier line of that name: first match wins
     ++shadowed_;
@@ -235,7 +351,7 @@ inline void EntryList::Insert(int i, uint32_t hash) const {
   ++index_used_;
 }
 
-void EntryList::RebuildIndex(size_t room) const {
+void EntryList::Private::RebuildIndex(size_t room) const {
   // Sized for the lines with a name, the only ones entered: a damaged file
   // of millions of empty lines gets no table to match.
   size_t named = 0;
@@ -272,7 +388,7 @@ void EntryList::RebuildIndex(size_t room) const {
   }
 }
 
-int EntryList::IndexOf(std::string_view name) const {
+int EntryList::Private::IndexOf(std::string_view name) const {
   if (!index_valid_) RebuildIndex();
   // Names are usually asked for in the order of the lines. When no name
   // occurs twice, a line whose name matches is the first match, so the line
@@ -287,7 +403,9 @@ int EntryList::IndexOf(std::string_view name) const {
   return i;
 }
 
-std::string_view EntryList::ValueAt(int index) const {
+int EntryList::IndexOf(std::string_view name) const { return d_->IndexOf(name); }
+
+std::string_view EntryList::Private::ValueAt(int index) const {
   // The value starts after the line's first "="; its name part equals the
   // name asked for ignoring case, but case mapping may change its length in
   // bytes.
@@ -296,12 +414,14 @@ std::string_view EntryList::ValueAt(int index) const {
   return Text(line).substr(static_cast<size_t>(line.name_size) + 1);
 }
 
+std::string_view EntryList::ValueAt(int index) const { return d_->ValueAt(index); }
+
 std::string_view EntryList::Value(std::string_view name) const {
-  const int i = IndexOf(name);
-  return i < 0 ? std::string_view() : ValueAt(i);
+  const int i = d_->IndexOf(name);
+  return i < 0 ? std::string_view() : d_->ValueAt(i);
 }
 
-void EntryList::SetValue(std::string_view name, std::string_view value) {
+void EntryList::Private::SetValue(std::string_view name, std::string_view value) {
   if (!index_valid_) RebuildIndex();
   // One probe serves both the look-up and, for a new name, the insertion.
   const uint32_t hash = names::Hash(name);
@@ -341,9 +461,13 @@ void EntryList::SetValue(std::string_view name, std::string_view value) {
   }
 }
 
+void EntryList::SetValue(std::string_view name, std::string_view value) {
+  d_->SetValue(name, value);
+}
+
 std::string_view EntryList::NameAt(int index) const {
-  const Line& line = lines_[static_cast<size_t>(index)];
-  return line.name_size < 0 ? std::string_view() : NameOf(line);
+  const Private::Line& line = d_->lines_[static_cast<size_t>(index)];
+  return line.name_size < 0 ? std::string_view() : d_->NameOf(line);
 }
 
 // ---------------------------------------------------------------------------
@@ -351,7 +475,7 @@ std::string_view EntryList::NameAt(int index) const {
 
 void EntryList::LoadFromFile(const std::string& fn, const std::string& code_page) {
   // Read straight into the buffer the list keeps: no copy on the way.
-  LoadFromOwnedBytes(platform::ReadFile(fn, kMaxStateFileSize), code_page);
+  d_->LoadFromOwnedBytes(platform::ReadFile(fn, kMaxStateFileSize), code_page);
 }
 
 bool LoadStateFile(const std::string& fn, EntryList& entries) {
@@ -364,11 +488,11 @@ void EntryList::SaveToFile(const std::string& fn, const std::string& code_page) 
   // UTF-8 text kept as it is written goes out without a copy.
   std::string converted;
   std::string_view pieces[2];
-  if (canonical_ && IsUtf8CodePage(code_page)) {
+  if (d_->canonical_ && IsUtf8CodePage(code_page)) {
     pieces[0] = "\xEF\xBB\xBF";
-    pieces[1] = text_;
+    pieces[1] = d_->text_;
   } else {
-    converted = ToBytes(code_page);
+    converted = d_->ToBytes(code_page);
     pieces[0] = converted;
   }
   platform::ReplaceFile(fn, pieces);

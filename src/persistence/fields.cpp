@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <utility>
 
 #include "chars.h"
@@ -158,25 +159,71 @@ void SplitFieldsInto(std::string_view text, char delimiter, std::vector<std::str
   out->resize(SplitReusing(text, delimiter, *out));
 }
 
+// The list's data, here only, so that it can change without changing
+// FieldList's size or layout.
+class FORMKEEPER_PERSISTENCE_NO_EXPORT FieldList::Private {
+ public:
+  explicit Private(char delimiter) : delimiter_(delimiter) {}
+
+  char delimiter_;
+  // The code page fields are fitted to when joined; empty for none.
+  std::string code_page_;
+  // The first count_ are the fields; the others only keep their storage.
+  std::vector<std::string> fields_;
+  size_t count_ = 0;
+};
+
+FieldList::FieldList(char delimiter) : d_(std::make_unique<Private>(delimiter)) {}
+FieldList::FieldList(const FieldList& other) : d_(std::make_unique<Private>(*other.d_)) {}
+FieldList::FieldList(FieldList&& other) noexcept = default;
+FieldList& FieldList::operator=(FieldList&& other) noexcept = default;
+FieldList::~FieldList() = default;
+
+FieldList& FieldList::operator=(const FieldList& other) {
+  if (d_ == nullptr) {
+    d_ = std::make_unique<Private>(*other.d_);
+  } else if (this != &other) {
+    *d_ = *other.d_;
+  }
+  return *this;
+}
+
+char FieldList::Delimiter() const { return d_->delimiter_; }
+
+void FieldList::Clear() { d_->count_ = 0; }
+
+int FieldList::Count() const { return static_cast<int>(d_->count_); }
+
+const std::string& FieldList::operator[](int index) const {
+  return d_->fields_[static_cast<size_t>(index)];
+}
+
+std::span<const std::string> FieldList::Fields() const { return {d_->fields_.data(), d_->count_}; }
+
 std::string& FieldList::AppendEmpty() {
-  if (count_ == fields_.size()) fields_.emplace_back();
-  std::string& field = fields_[count_++];
+  Private& d = *d_;
+  if (d.count_ == d.fields_.size()) d.fields_.emplace_back();
+  std::string& field = d.fields_[d.count_++];
   field.clear();
   return field;
 }
 
-void FieldList::Split(std::string_view text) { count_ = SplitReusing(text, delimiter_, fields_); }
-
-void FieldList::SetCodePage(std::string code_page) {
-  code_page_ = IsUtf8CodePage(code_page) ? std::string() : std::move(code_page);
+void FieldList::Split(std::string_view text) {
+  d_->count_ = SplitReusing(text, d_->delimiter_, d_->fields_);
 }
 
+void FieldList::SetCodePage(std::string code_page) {
+  d_->code_page_ = IsUtf8CodePage(code_page) ? std::string() : std::move(code_page);
+}
+
+const std::string& FieldList::CodePage() const { return d_->code_page_; }
+
 void FieldList::AppendList(std::span<const std::string> items) {
-  AppendJoinedFitted(items, ',', code_page_, &AppendEmpty());
+  AppendJoinedFitted(items, ',', d_->code_page_, &AppendEmpty());
 }
 
 void FieldList::AppendJoined(std::string* out) const {
-  AppendJoinedFitted(Fields(), delimiter_, code_page_, out);
+  AppendJoinedFitted({d_->fields_.data(), d_->count_}, d_->delimiter_, d_->code_page_, out);
 }
 
 std::string_view TrimField(std::string_view field) {

@@ -5,8 +5,10 @@
 // is thrown.
 #include "formkeeper/user_config.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,11 @@
 #include "platform/platform.h"
 
 namespace formkeeper {
+
+// Defined here, beside the one caller in the library, so that the compiler
+// may inline it there for the components that do not override it (most of
+// them).
+const void* Component::KindKey() const { return &typeid(*this); }
 
 namespace {
 
@@ -128,25 +135,49 @@ class ReportWriter {
 
 }  // namespace
 
+// What the keeper works with, here only, so that it can change without
+// changing TUserConfig's size or layout.
+class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
+ public:
+  Private(ComponentOwner& owner, const KindTable& kinds) : F_Owner(&owner), kinds_(&kinds) {}
+
+  ComponentOwner* F_Owner;
+  const KindTable* kinds_;
+  KeeperReport* report_ = nullptr;
+};
+
 TUserConfig::TUserConfig(ComponentOwner& AOwner) : TUserConfig(AOwner, KindTable::Classic()) {}
 
 TUserConfig::TUserConfig(ComponentOwner& AOwner, const KindTable& kinds)
-    : F_Owner(&AOwner), kinds_(&kinds) {}
+    : d_(std::make_unique<Private>(AOwner, kinds)) {}
 
-const KindAdapter* TUserConfig::GetControlKind(const Component& component) const {
-  return kinds_->Find(component);
+TUserConfig::TUserConfig(const TUserConfig& other) : d_(std::make_unique<Private>(*other.d_)) {}
+TUserConfig::TUserConfig(TUserConfig&& other) noexcept = default;
+TUserConfig& TUserConfig::operator=(TUserConfig&& other) noexcept = default;
+TUserConfig::~TUserConfig() = default;
+
+TUserConfig& TUserConfig::operator=(const TUserConfig& other) {
+  if (d_ == nullptr) {
+    d_ = std::make_unique<Private>(*other.d_);
+  } else {
+    *d_ = *other.d_;
+  }
+  return *this;
 }
 
+void TUserConfig::SetReport(KeeperReport* report) { d_->report_ = report; }
+
 void TUserConfig::SaveToFile2(const std::string& fn) {
-  ReportWriter report(report_);
+  ComponentOwner& owner = *d_->F_Owner;
+  ReportWriter report(d_->report_);
   EntryList entries;
   FieldList fields(';');
   // The rules apply to the text as the file will hold it: a character the
   // code page lacks can become a separator or a blank there.
   fields.SetCodePage(DefaultCodePage());
-  KindCache kinds(*kinds_);
-  F_Owner->Refresh();
-  const int count = F_Owner->ComponentCount();
+  KindCache kinds(*d_->kinds_);
+  owner.Refresh();
+  const int count = owner.ComponentCount();
   // Names within a form differ, so the entries are first simply appended
   // and checked for a repeated name once at the end, which is much cheaper
   // for a large form than a look-up per control. Should two names be the
@@ -161,7 +192,7 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   const auto capture = [&](bool replace) {
     report.Restart(count);
     for (int i = 0; i < count; ++i) {
-      const Component* component = F_Owner->Components(i);
+      const Component* component = owner.Components(i);
       const KindAdapter* kind = kinds.Find(*component);
       if (kind == nullptr) continue;
       std::string name = component->Name();
@@ -221,19 +252,20 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
 }
 
 void TUserConfig::LoadFromFile2(const std::string& fn) {
-  ReportWriter report(report_);
+  ComponentOwner& owner = *d_->F_Owner;
+  ReportWriter report(d_->report_);
   EntryList entries;
   // The whole file is read before any control is touched, so a file that
   // cannot be read leaves the form as it was.
   if (!LoadStateFile(fn, entries)) return;
   FieldList fields(';');
   std::vector<bool> used(report.active() ? static_cast<size_t>(entries.Count()) : 0);
-  KindCache kinds(*kinds_);
-  F_Owner->Refresh();
-  const int count = F_Owner->ComponentCount();
+  KindCache kinds(*d_->kinds_);
+  owner.Refresh();
+  const int count = owner.ComponentCount();
   report.Restart(count);
   for (int i = 0; i < count; ++i) {
-    Component* component = F_Owner->Components(i);
+    Component* component = owner.Components(i);
     const KindAdapter* kind = kinds.Find(*component);
     if (kind == nullptr) continue;
     // The look-up ignores case, so the name needs no upper-casing here.

@@ -3,6 +3,8 @@
 // UTF-8 with their ASCII fast paths, and the readings of single fields.
 #include "field_text.h"
 
+#include <span>
+
 #include <QAnyStringView>
 #include <QUtf8StringView>
 
@@ -62,8 +64,10 @@ bool SameText(QStringView text, std::string_view utf8) {
 }
 
 std::optional<std::string_view> TrimmedField(const FieldList& fields, int p) {
-  if (p >= fields.Count()) return std::nullopt;
-  return TrimField(fields[p]);
+  // One call for the fields, not one for their count and one for the field.
+  const std::span<const std::string> all = fields.Fields();
+  if (static_cast<size_t>(p) >= all.size()) return std::nullopt;
+  return TrimField(all[static_cast<size_t>(p)]);
 }
 
 std::string Quoted(std::string_view field) {

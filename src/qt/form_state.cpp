@@ -12,18 +12,21 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
-#include "formkeeper/errors.h"
-
 #include "error_text.h"
+#include "formkeeper/errors.h"
 
 namespace formkeeper {
 
@@ -74,19 +77,67 @@ void MakeFolders(const QString& folder) {
 
 using qt::ErrorText;
 
+// The state's data and the work of the automatic saves, here only, so that
+// they can change without changing FormState's size or layout. q is the
+// FormState it belongs to.
+class FORMKEEPER_QT_NO_EXPORT FormState::Private {
+ public:
+  Private(FormState* q, QWidget* form, bool default_path)
+      : q_(q), widget_(form), default_path_(default_path) {}
+
+  // One automatic save; false when it failed (already logged, signalled).
+  bool AutoSave();
+  // Notes the form's class (and walks it if it never was): a form whose
+  // class is another at an automatic save is being destroyed.
+  void NoteForm(bool shown);
+  // Whether the form is being destroyed and a save would miss some of it.
+  bool DestroyedInPart() const;
+  void CommitData(QSessionManager& manager);
+  void AboutToQuit();
+  template <class Operation>
+  bool Run(const char* what, Operation operation);
+
+  FormState* q_;
+  QPointer<QWidget> widget_;
+  QString file_path_;
+  bool default_path_;
+  std::unique_ptr<WidgetForm> form_;
+  KindTable kinds_;
+  KeeperReport report_;
+  QString error_;
+  bool auto_save_ = false;
+  bool keep_open_on_failure_ = false;
+  // An automatic save happened since the form was last shown.
+  bool saved_since_shown_ = false;
+  // A close event just saved; the hide that follows it need not.
+  bool close_just_saved_ = false;
+  // The form's class as of the last show (or the start of the automatic
+  // saves); while Qt's destructors of the form run, its dynamic type is
+  // their class instead.
+  const std::type_info* form_type_ = nullptr;
+};
+
 FormState::FormState(QWidget* form, const QString& filePath, QObject* parent)
-    : QObject(parent), widget_(form), default_path_(filePath.isEmpty()) {
+    : QObject(parent), d_(std::make_unique<Private>(this, form, filePath.isEmpty())) {
   try {
-    file_path_ = default_path_ ? defaultFilePath(form) : filePath;
-    form_ = std::make_unique<WidgetForm>(form);
-    kinds_ = WidgetKinds();
+    d_->file_path_ = d_->default_path_ ? defaultFilePath(form) : filePath;
+    d_->form_ = std::make_unique<WidgetForm>(form);
+    d_->kinds_ = WidgetKinds();
   } catch (...) {
     // Left without a form: every operation fails with this text.
-    error_ = ErrorText(std::current_exception());
+    d_->error_ = ErrorText(std::current_exception());
   }
 }
 
 FormState::~FormState() = default;
+
+QString FormState::filePath() const { return d_->file_path_; }
+QString FormState::errorString() const { return d_->error_; }
+const KeeperReport& FormState::report() const { return d_->report_; }
+bool FormState::autoSave() const { return d_->auto_save_; }
+void FormState::setKeepOpenOnSaveFailure(bool keepOpen) { d_->keep_open_on_failure_ = keepOpen; }
+bool FormState::keepOpenOnSaveFailure() const { return d_->keep_open_on_failure_; }
+WidgetForm& FormState::widgetForm() { return *d_->form_; }
 
 FormState* FormState::keep(QWidget* form, const QString& filePath) {
   if (form == nullptr) return nullptr;
@@ -126,7 +177,7 @@ QString FormState::defaultFilePath(const QString& formName) try {
 }
 
 template <class Operation>
-bool FormState::Run(const char* what, Operation operation) {
+bool FormState::Private::Run(const char* what, Operation operation) {
   // The keeper replaces the report of the last operation, reusing its
   // storage; an operation that never reaches the keeper reports nothing.
   if (form_ == nullptr) {
@@ -160,44 +211,47 @@ bool FormState::Run(const char* what, Operation operation) {
 }
 
 bool FormState::restore() {
-  return Run("restore",
-             [](TUserConfig& keeper, const std::string& path) { keeper.LoadFromFile2(path); });
+  return d_->Run("restore",
+                 [](TUserConfig& keeper, const std::string& path) { keeper.LoadFromFile2(path); });
 }
 
 bool FormState::save() {
-  return Run("save", [this](TUserConfig& keeper, const std::string& path) {
+  Private& d = *d_;
+  return d.Run("save", [&d](TUserConfig& keeper, const std::string& path) {
     // The default place may not exist yet; an explicit folder is the
     // caller's to make.
-    if (default_path_) MakeFolders(QFileInfo(file_path_).absolutePath());
+    if (d.default_path_) MakeFolders(QFileInfo(d.file_path_).absolutePath());
     keeper.SaveToFile2(path);
   });
 }
 
 void FormState::setAutoSave(bool on) try {
-  if (on == auto_save_) return;
-  auto_save_ = on;
+  Private& d = *d_;
+  if (on == d.auto_save_) return;
+  d.auto_save_ = on;
   if (on) {
-    saved_since_shown_ = false;
-    close_just_saved_ = false;
-    if (!widget_.isNull()) {
-      widget_->installEventFilter(this);
-      NoteForm(widget_->isVisible());
+    d.saved_since_shown_ = false;
+    d.close_just_saved_ = false;
+    if (!d.widget_.isNull()) {
+      d.widget_->installEventFilter(this);
+      d.NoteForm(d.widget_->isVisible());
     }
     if (qGuiApp != nullptr) {
-      connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &FormState::CommitData,
-              Qt::DirectConnection);
-      connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &FormState::AboutToQuit);
+      connect(
+          qGuiApp, &QGuiApplication::commitDataRequest, this,
+          [&d](QSessionManager& manager) { d.CommitData(manager); }, Qt::DirectConnection);
+      connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [&d] { d.AboutToQuit(); });
     }
   } else {
-    if (!widget_.isNull()) widget_->removeEventFilter(this);
+    if (!d.widget_.isNull()) d.widget_->removeEventFilter(this);
     if (qGuiApp != nullptr) disconnect(qGuiApp, nullptr, this, nullptr);
   }
 } catch (...) {
   // Only memory can run out here.
-  error_ = ErrorText(std::current_exception());
+  d_->error_ = ErrorText(std::current_exception());
 }
 
-void FormState::NoteForm(bool shown) {
+void FormState::Private::NoteForm(bool shown) {
   QWidget* form = widget_.data();
   if (form == nullptr) return;
   form_type_ = &typeid(*form);
@@ -206,7 +260,7 @@ void FormState::NoteForm(bool shown) {
   if (shown && form_ != nullptr && !form_->Walked()) form_->Refresh();
 }
 
-bool FormState::DestroyedInPart() const {
+bool FormState::Private::DestroyedInPart() const {
   const QWidget* form = widget_.data();
   if (form == nullptr || form_type_ == nullptr || form_ == nullptr) return false;
   // The form is whole until its class changes, which happens only once the
@@ -219,25 +273,26 @@ bool FormState::DestroyedInPart() const {
 }
 
 bool FormState::eventFilter(QObject* watched, QEvent* event) try {
-  if (!auto_save_ || watched != widget_.data()) return QObject::eventFilter(watched, event);
+  Private& d = *d_;
+  if (!d.auto_save_ || watched != d.widget_.data()) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Show:
-      saved_since_shown_ = false;
-      close_just_saved_ = false;
-      NoteForm(true);
+      d.saved_since_shown_ = false;
+      d.close_just_saved_ = false;
+      d.NoteForm(true);
       break;
     case QEvent::Close: {
-      const bool saved = AutoSave();
+      const bool saved = d.AutoSave();
       // The hide that carries out this close need not save again. A close
       // that the form refuses has no hide: the window stays, so the mark
       // expires right after and the quit will save again.
-      close_just_saved_ = true;
-      QTimer::singleShot(0, this, [this] {
-        if (!close_just_saved_) return;
-        close_just_saved_ = false;
-        saved_since_shown_ = false;
+      d.close_just_saved_ = true;
+      QTimer::singleShot(0, this, [&d] {
+        if (!d.close_just_saved_) return;
+        d.close_just_saved_ = false;
+        d.saved_since_shown_ = false;
       });
-      if (!saved && keep_open_on_failure_) {
+      if (!saved && d.keep_open_on_failure_) {
         event->ignore();
         return true;  // the form never sees this close
       }
@@ -246,8 +301,8 @@ bool FormState::eventFilter(QObject* watched, QEvent* event) try {
     case QEvent::Hide:
       // A spontaneous hide is the window being minimised, not going away.
       if (event->spontaneous()) break;
-      if (!close_just_saved_) AutoSave();
-      close_just_saved_ = false;
+      if (!d.close_just_saved_) d.AutoSave();
+      d.close_just_saved_ = false;
       break;
     default:
       break;
@@ -259,7 +314,7 @@ bool FormState::eventFilter(QObject* watched, QEvent* event) try {
   return false;
 }
 
-bool FormState::AutoSave() {
+bool FormState::Private::AutoSave() {
   saved_since_shown_ = true;
   if (DestroyedInPart()) {
     // Not a failed save: there is no close to refuse and nobody to tell
@@ -270,12 +325,12 @@ bool FormState::AutoSave() {
               qUtf8Printable(file_path_));
     return true;
   }
-  if (save()) return true;
-  Q_EMIT saveFailed(error_);
+  if (q_->save()) return true;
+  Q_EMIT q_->saveFailed(error_);
   return false;
 }
 
-void FormState::CommitData(QSessionManager& manager) try {
+void FormState::Private::CommitData(QSessionManager& manager) try {
   if (widget_.isNull()) return;
   if (!AutoSave() && keep_open_on_failure_) manager.cancel();
 } catch (...) {
@@ -283,7 +338,7 @@ void FormState::CommitData(QSessionManager& manager) try {
   // of saveFailed that throws).
 }
 
-void FormState::AboutToQuit() try {
+void FormState::Private::AboutToQuit() try {
   if (widget_.isNull() || saved_since_shown_) return;
   AutoSave();
 } catch (...) {
@@ -292,42 +347,42 @@ void FormState::AboutToQuit() try {
 }
 
 void FormState::setListMode(ListMode mode) {
-  if (form_ != nullptr) form_->SetListMode(mode);
+  if (d_->form_ != nullptr) d_->form_->SetListMode(mode);
 }
 
 void FormState::setListMode(const QObject* widget, ListMode mode) {
-  if (form_ == nullptr || widget == nullptr) return;
+  if (d_->form_ == nullptr || widget == nullptr) return;
   try {
-    form_->SetListMode(widget, mode);
+    d_->form_->SetListMode(widget, mode);
   } catch (...) {
-    error_ = ErrorText(std::current_exception());
+    d_->error_ = ErrorText(std::current_exception());
   }
 }
 
 void FormState::setSecretAllowed(const QLineEdit* edit, bool allowed) {
-  if (form_ == nullptr || edit == nullptr) return;
+  if (d_->form_ == nullptr || edit == nullptr) return;
   try {
-    form_->SetSecretAllowed(edit, allowed);
+    d_->form_->SetSecretAllowed(edit, allowed);
   } catch (...) {
-    error_ = ErrorText(std::current_exception());
+    d_->error_ = ErrorText(std::current_exception());
   }
 }
 
 void FormState::setExcluded(const QObject* object, bool excluded) {
-  if (form_ == nullptr || object == nullptr) return;
+  if (d_->form_ == nullptr || object == nullptr) return;
   try {
-    form_->SetExcluded(object, excluded);
+    d_->form_->SetExcluded(object, excluded);
   } catch (...) {
-    error_ = ErrorText(std::current_exception());
+    d_->error_ = ErrorText(std::current_exception());
   }
 }
 
 void FormState::addKind(std::shared_ptr<const KindAdapter> kind) {
   if (kind == nullptr) return;
   try {
-    kinds_.AddFirst(std::move(kind));
+    d_->kinds_.AddFirst(std::move(kind));
   } catch (...) {
-    error_ = ErrorText(std::current_exception());
+    d_->error_ = ErrorText(std::current_exception());
   }
 }
 

@@ -18,6 +18,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -25,7 +26,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "item_lists.h"
 #include "kinds.h"
@@ -95,40 +100,146 @@ const char* OutcomeText(ControlOutcome outcome) {
 
 }  // namespace
 
-std::string WidgetComponent::Name() const {
-  if (!name_ready_) {
-    name_ = qt::ToUtf8(object_name_);
-    name_ready_ = true;
+// ---------------------------------------------------------------------------
+// The component.
+
+// A component's data, here only, so that it can change without changing
+// WidgetComponent's size or layout. The form's walk fills it in.
+class FORMKEEPER_QT_NO_EXPORT WidgetComponent::Private {
+ public:
+  QPointer<QObject> object_;
+  QString object_name_;
+  std::string name_;
+  bool name_ready_ = false;
+  const void* key_ = nullptr;
+  ListMode list_mode_ = ListMode::kKeepItems;
+  bool secret_allowed_ = false;
+  bool root_ = false;
+};
+
+WidgetComponent::WidgetComponent() : d_(std::make_unique<Private>()) {}
+WidgetComponent::WidgetComponent(const WidgetComponent& other)
+    : Component(other), d_(std::make_unique<Private>(*other.d_)) {}
+WidgetComponent::WidgetComponent(WidgetComponent&& other) noexcept = default;
+WidgetComponent& WidgetComponent::operator=(WidgetComponent&& other) noexcept = default;
+WidgetComponent::~WidgetComponent() = default;
+
+WidgetComponent& WidgetComponent::operator=(const WidgetComponent& other) {
+  if (d_ == nullptr) {
+    d_ = std::make_unique<Private>(*other.d_);
+  } else if (this != &other) {
+    *d_ = *other.d_;
   }
-  return name_;
+  return *this;
 }
 
-WidgetForm::WidgetForm(QWidget* root) : root_(root) {}
+std::string WidgetComponent::Name() const {
+  if (!d_->name_ready_) {
+    d_->name_ = qt::ToUtf8(d_->object_name_);
+    d_->name_ready_ = true;
+  }
+  return d_->name_;
+}
+
+const void* WidgetComponent::KindKey() const { return d_->key_; }
+QObject* WidgetComponent::Object() const { return d_->object_.data(); }
+bool WidgetComponent::IsRoot() const { return d_->root_; }
+ListMode WidgetComponent::GetListMode() const { return d_->list_mode_; }
+bool WidgetComponent::SecretAllowed() const { return d_->secret_allowed_; }
+
+// ---------------------------------------------------------------------------
+// The form.
+
+// The form's data and its walk, here only, so that they can change without
+// changing WidgetForm's size or layout.
+class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
+ public:
+  struct Options {
+    QPointer<const QObject> object;
+    bool has_list_mode = false;
+    ListMode list_mode = ListMode::kKeepItems;
+    bool secret_allowed = false;
+    bool excluded = false;
+  };
+  // How an object's kind is decided.
+  enum class Decide { kByClass, kGroupBox, kTextEdit, kButtonGroup, kPerObject };
+  // What the walk needs to know of a class, found once per class.
+  struct ClassInfo {
+    bool enter = true;  // walk its children
+    Decide decide = Decide::kByClass;
+    bool radio = false;  // a QRadioButton
+    bool stack = false;  // a QStackedWidget: its pages in page order
+  };
+
+  explicit Private(QWidget* root) : root_(root) {}
+
+  Options& OptionsOf(const QObject* object);
+  const ClassInfo& InfoOf(const QMetaObject* meta);
+  const ClassInfo& FindInfo(const QMetaObject* meta);
+  const void* KeyOf(QObject* object, const ClassInfo& info, bool root);
+  // False when box is surely no radio group (a quick test before the exact
+  // one).
+  bool MayBeRadioGroup(const QGroupBox& box);
+  void Visit(QObject* object, bool root);
+
+  QPointer<QWidget> root_;
+  ListMode list_mode_ = ListMode::kKeepItems;
+  // The components of the last walk; a walk that meets the same objects
+  // again reuses their entries (and their converted names).
+  std::vector<WidgetComponent> components_;
+  size_t walked_ = 0;  // entries filled by the walk under way
+  bool walked_once_ = false;
+  std::unordered_map<const QObject*, Options> options_;
+  std::unordered_map<const QMetaObject*, ClassInfo> classes_;  // node-based: stable
+  struct RecentClass {
+    const QMetaObject* meta = nullptr;
+    const ClassInfo* info = nullptr;
+  };
+  RecentClass recent_classes_[64];  // by the top 6 bits of a hash
+  std::vector<const QMetaObject*> per_object_classes_;
+  // One key per class and state of the classes whose kind follows both.
+  struct StateKey {
+    const QMetaObject* meta;
+    int state;
+  };
+  std::vector<std::unique_ptr<StateKey>> state_keys_;  // their addresses are the keys
+};
+
+WidgetForm::WidgetForm(QWidget* root) : d_(std::make_unique<Private>(root)) {}
 
 WidgetForm::~WidgetForm() = default;
+
+QWidget* WidgetForm::Root() const { return d_->root_.data(); }
+
+int WidgetForm::ComponentCount() const { return static_cast<int>(d_->components_.size()); }
 
 Component* WidgetForm::Components(int index) const {
   // The keeper hands out mutable components of a const owner, as the
   // ComponentOwner contract has it.
-  return const_cast<WidgetComponent*>(&components_.at(static_cast<size_t>(index)));
+  return &d_->components_.at(static_cast<size_t>(index));
 }
 
+bool WidgetForm::Walked() const { return d_->walked_once_; }
+
 void WidgetForm::Refresh() {
+  Private& d = *d_;
   // Options of destroyed objects go, so a new object at the same address
   // does not inherit them.
-  std::erase_if(options_, [](const auto& entry) { return entry.second.object.isNull(); });
-  walked_ = 0;
-  if (!root_.isNull()) Visit(root_.data(), true);
-  components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(walked_), components_.end());
-  walked_once_ = true;
+  std::erase_if(d.options_, [](const auto& entry) { return entry.second.object.isNull(); });
+  d.walked_ = 0;
+  if (!d.root_.isNull()) d.Visit(d.root_.data(), true);
+  d.components_.erase(d.components_.begin() + static_cast<std::ptrdiff_t>(d.walked_),
+                      d.components_.end());
+  d.walked_once_ = true;
 }
 
 bool WidgetForm::LostSinceWalk() const {
-  return std::any_of(components_.begin(), components_.end(),
-                     [](const WidgetComponent& component) { return component.object_.isNull(); });
+  return std::any_of(
+      d_->components_.begin(), d_->components_.end(),
+      [](const WidgetComponent& component) { return component.Object() == nullptr; });
 }
 
-void WidgetForm::Visit(QObject* object, bool root) {
+void WidgetForm::Private::Visit(QObject* object, bool root) {
   const ClassInfo& info = InfoOf(object->metaObject());
   QString name = object->objectName();
   if (!name.isEmpty() && !IsQtsOwnName(name)) {
@@ -139,7 +250,7 @@ void WidgetForm::Visit(QObject* object, bool root) {
     }
     if (options == nullptr || !options->excluded) {
       if (walked_ == components_.size()) components_.emplace_back();
-      WidgetComponent& component = components_[walked_++];
+      WidgetComponent::Private& component = *components_[walked_++].d_;
       if (component.object_.data() != object || !SameText(component.object_name_, name)) {
         component.object_ = object;
         component.object_name_ = std::move(name);
@@ -172,7 +283,7 @@ void WidgetForm::Visit(QObject* object, bool root) {
   }
 }
 
-const void* WidgetForm::KeyOf(QObject* object, const ClassInfo& info, bool root) {
+const void* WidgetForm::Private::KeyOf(QObject* object, const ClassInfo& info, bool root) {
   if (root) return nullptr;
   int state = 0;
   switch (info.decide) {
@@ -200,7 +311,7 @@ const void* WidgetForm::KeyOf(QObject* object, const ClassInfo& info, bool root)
   return state_keys_.emplace_back(std::make_unique<StateKey>(StateKey{meta, state})).get();
 }
 
-bool WidgetForm::MayBeRadioGroup(const QGroupBox& box) {
+bool WidgetForm::Private::MayBeRadioGroup(const QGroupBox& box) {
   // A box full of other widgets is common: their classes, known from the
   // walk, rule them out without a class test each.
   for (const QObject* child : box.children()) {
@@ -209,7 +320,7 @@ bool WidgetForm::MayBeRadioGroup(const QGroupBox& box) {
   return !box.dynamicPropertyNames().isEmpty();
 }
 
-const WidgetForm::ClassInfo& WidgetForm::InfoOf(const QMetaObject* meta) {
+const WidgetForm::Private::ClassInfo& WidgetForm::Private::InfoOf(const QMetaObject* meta) {
   // A form has a few dozen classes: a small direct-mapped table answers
   // nearly every look-up before the map is asked.
   RecentClass& recent =
@@ -220,7 +331,7 @@ const WidgetForm::ClassInfo& WidgetForm::InfoOf(const QMetaObject* meta) {
   return info;
 }
 
-const WidgetForm::ClassInfo& WidgetForm::FindInfo(const QMetaObject* meta) {
+const WidgetForm::Private::ClassInfo& WidgetForm::Private::FindInfo(const QMetaObject* meta) {
   const auto found = classes_.find(meta);
   if (found != classes_.end()) return found->second;
   ClassInfo info;
@@ -239,31 +350,36 @@ const WidgetForm::ClassInfo& WidgetForm::FindInfo(const QMetaObject* meta) {
   return classes_.emplace(meta, info).first->second;
 }
 
-WidgetForm::Options& WidgetForm::OptionsOf(const QObject* object) {
+WidgetForm::Private::Options& WidgetForm::Private::OptionsOf(const QObject* object) {
   if (object == nullptr) throw std::invalid_argument("formkeeper: an option for no object");
   Options& options = options_[object];
   if (options.object != object) options = Options{object};
   return options;
 }
 
+void WidgetForm::SetListMode(ListMode mode) { d_->list_mode_ = mode; }
+
+ListMode WidgetForm::GetListMode() const { return d_->list_mode_; }
+
 void WidgetForm::SetListMode(const QObject* object, ListMode mode) {
-  Options& options = OptionsOf(object);
+  Private::Options& options = d_->OptionsOf(object);
   options.has_list_mode = true;
   options.list_mode = mode;
 }
 
 void WidgetForm::SetSecretAllowed(const QLineEdit* edit, bool allowed) {
-  OptionsOf(edit).secret_allowed = allowed;
+  d_->OptionsOf(edit).secret_allowed = allowed;
 }
 
 void WidgetForm::SetExcluded(const QObject* object, bool excluded) {
-  OptionsOf(object).excluded = excluded;
+  d_->OptionsOf(object).excluded = excluded;
 }
 
 void WidgetForm::DecideKindPerObject(const QMetaObject& cls) {
-  per_object_classes_.push_back(&cls);
-  classes_.clear();
-  std::fill(std::begin(recent_classes_), std::end(recent_classes_), RecentClass{});
+  Private& d = *d_;
+  d.per_object_classes_.push_back(&cls);
+  d.classes_.clear();
+  std::fill(std::begin(d.recent_classes_), std::end(d.recent_classes_), Private::RecentClass{});
 }
 
 const QLoggingCategory& LoggingCategory() { return kLog(); }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -757,6 +758,46 @@ INSTANTIATE_TEST_SUITE_P(
                           std::to_string(dynamic_cast<const PageControlView&>(c).ActivePageIndex());
                  },
                  "0|0 / 1"}));
+
+// An application's kind is added to a copy of a table: the copy shares the
+// kinds but holds its own list of them, so the classic table, and any copy
+// taken before, keep theirs.
+class QuotingEditKind final : public ViewKind<EditView> {
+ public:
+  std::string_view KindName() const override { return "quoting edit box"; }
+
+ protected:
+  KindResult CaptureView(const EditView& edit, FieldList& fields) const override {
+    fields.Append("<" + edit.Text() + ">");
+    return KindResult::Written();
+  }
+  KindResult ApplyView(EditView& edit, const FieldList& fields) const override {
+    edit.SetText(fields[0]);
+    return KindResult::Restored();
+  }
+};
+
+TEST_F(KeeperTest, AKindAddedToACopyOfATableLeavesTheOtherCopiesAlone) {
+  KindTable custom = KindTable::Classic();
+  const KindTable before = custom;
+  custom.AddFirst(std::make_shared<QuotingEditKind>());
+  KindTable assigned;
+  assigned = custom;
+  custom = before;
+
+  MemoryForm form;
+  form.Add<MemoryEdit>("E", "text");
+  TUserConfig(form, assigned).SaveToFile2(kFileName);
+  EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"E=<text>"}));
+  for (const KindTable* table :
+       std::initializer_list<const KindTable*>{&custom, &before, &KindTable::Classic()}) {
+    TUserConfig(form, *table).SaveToFile2(kFileName);
+    EXPECT_EQ(ReadBytes(kFileName), StateFileBytes({"E=text"}));
+    EXPECT_EQ(table->Kinds().size(), 6u);
+  }
+  ASSERT_EQ(assigned.Kinds().size(), 7u);
+  EXPECT_EQ(assigned.Kinds()[1].get(), KindTable::Classic().Kinds()[0].get());
+}
 
 // ---------------------------------------------------------------------------
 // File errors: the error reaches the caller with its message, the form is

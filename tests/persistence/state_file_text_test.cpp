@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formkeeper/code_page.h"
@@ -105,6 +106,31 @@ TEST(StateFileFieldsTest, NestedItemListOfListBox) {
   EXPECT_EQ(fields[0], item_list);
   EXPECT_EQ(fields[1], "3");
   EXPECT_EQ(SplitFields(fields[0], ','), items);
+}
+
+// A copy of a field list is a list of its own, with the same delimiter; a
+// list moved from takes a new value by assignment.
+TEST(StateFileFieldsTest, FieldListCopiesAreListsOfTheirOwn) {
+  FieldList items(',');
+  items.Split("a,b");
+  FieldList copy = items;
+  items.Split("c");
+  EXPECT_EQ(copy.Join(), "a,b");
+  EXPECT_EQ(items.Join(), "c");
+
+  FieldList assigned(';');
+  assigned.Split("x;y;z");
+  assigned = copy;
+  copy.Clear();
+  EXPECT_EQ(assigned.Delimiter(), ',');
+  EXPECT_EQ(assigned.Count(), 2);
+  EXPECT_EQ(assigned.Join(), "a,b");
+  EXPECT_EQ(copy.Count(), 0);
+
+  FieldList moved = std::move(assigned);
+  assigned = items;
+  EXPECT_EQ(assigned.Join(), "c");
+  EXPECT_EQ(moved.Join(), "a,b");
 }
 
 TEST(StateFileFieldsTest, SplitRule) {
@@ -531,6 +557,44 @@ TEST(StateFileEntryListTest, LoadFromBytesReplacesLinesAndIndex) {
   EXPECT_EQ(list.ToBytes("UTF-8"),
             "\xEF\xBB\xBF"
             "new=2\r\nOLDER=3\r\n");
+}
+
+// A copy is a list of its own, its index too: a change to either leaves the
+// other as it was, also when the index was built before the copy. A list
+// moved from takes a new value by assignment.
+TEST(StateFileEntryListTest, CopiesAndMovesAreListsOfTheirOwn) {
+  EntryList original = ListOf({"A=1", "B=2"});
+  ASSERT_EQ(original.Value("B"), "2");  // builds the index before the copy
+
+  EntryList copy = original;
+  copy.SetValue("A", "9");        // same length: written over in place
+  copy.SetValue("C", "3");        // appended and indexed
+  original.SetValue("B", "");     // deleted
+  original.SetValue("a", "one");  // replaced by a longer line
+  EXPECT_EQ(original.Lines(), (Lines{"a=one"}));
+  EXPECT_EQ(copy.Lines(), (Lines{"A=9", "B=2", "C=3"}));
+  EXPECT_EQ(copy.Value("B"), "2");
+  EXPECT_EQ(copy.Value("a"), "9");
+  EXPECT_EQ(original.Value("C"), "");
+
+  EntryList assigned = ListOf({"OLD=1"});
+  ASSERT_EQ(assigned.Value("OLD"), "1");
+  assigned = copy;
+  copy.Clear();
+  EXPECT_EQ(assigned.Lines(), (Lines{"A=9", "B=2", "C=3"}));
+  EXPECT_EQ(assigned.Value("C"), "3");
+  EXPECT_EQ(assigned.Value("OLD"), "");
+
+  EntryList moved = std::move(assigned);
+  EXPECT_EQ(moved.Value("B"), "2");
+  assigned = moved;
+  assigned.SetValue("D", "4");
+  EXPECT_EQ(moved.Value("D"), "");
+  moved = std::move(assigned);
+  EXPECT_EQ(moved.Value("D"), "4");
+  EXPECT_EQ(moved.ToBytes("UTF-8"),
+            "\xEF\xBB\xBF"
+            "A=9\r\nB=2\r\nC=3\r\nD=4\r\n");
 }
 
 // The index must answer exactly like a first-match scan of the lines. The

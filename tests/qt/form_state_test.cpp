@@ -361,6 +361,31 @@ TEST_F(BindingTest, KeepRestoresNowAndSavesOnceWhenTheWindowCloses) {
   EXPECT_EQ(Inode(kStateFile), inode);
 }
 
+// Automatic saving turned off: neither a close, a hide by code nor the quit
+// saves, until it is turned on again.
+TEST_F(BindingTest, AutomaticSavingTurnedOffSavesNoMore) {
+  SettingsDialog dialog;
+  FormState* state = FormState::keep(&dialog, kStateFile);
+  ASSERT_NE(state, nullptr);
+  ASSERT_TRUE(state->autoSave());
+  state->setAutoSave(false);
+  EXPECT_FALSE(state->autoSave());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.ui.nameEdit->setText("unsaved");
+  EXPECT_TRUE(dialog.close());
+  dialog.show();
+  dialog.accept();
+  dialog.show();
+  Quit();
+  EXPECT_FALSE(fs::exists(kStateFile));
+
+  state->setAutoSave(true);
+  dialog.ui.nameEdit->setText("again");
+  Quit();
+  EXPECT_THAT(ReadBytes(kStateFile), HasSubstr("NAMEEDIT=again"));
+}
+
 // A kept window deleted while it is shown is saved as it goes.
 TEST_F(BindingTest, KeptWindowDeletedWhileShownIsSaved) {
   auto* dialog = new SettingsDialog;
