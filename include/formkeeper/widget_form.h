@@ -59,10 +59,12 @@
 // Designer form and of code that makes parents first - except that the
 // pages of a stacked widget (and of a tab widget) come in page order, since
 // Qt reorders a stack's children as it shows its pages. Non-widget objects
-// such as a QButtonGroup count. The walk does not enter the insides of
-// Qt's composite widgets (spin boxes, combo boxes, item views, text edits,
-// the standard dialogs), nor a child window of the form (a dialog created
-// with the form as parent, which is a form of its own).
+// such as a QButtonGroup count; layouts do not (they hold nothing to keep,
+// and Qt deletes a window's layout before it hides the window it
+// destroys). The walk does not enter the insides of Qt's composite widgets
+// (spin boxes, combo boxes, item views, text edits, the standard dialogs),
+// nor a child window of the form (a dialog created with the form as
+// parent, which is a form of its own).
 //
 // Checking a check box from the file emits toggled() and stateChanged() as
 // setChecked does; clicked() is not emitted.
