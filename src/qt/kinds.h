@@ -34,6 +34,9 @@ std::shared_ptr<const KindAdapter> MakeMultiLineTextKind();
 std::shared_ptr<const KindAdapter> MakeSplitterKind();
 std::shared_ptr<const KindAdapter> MakeHeaderKind();
 std::shared_ptr<const KindAdapter> MakeWindowKind();
+// main_window_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeDockKind();
+std::shared_ptr<const KindAdapter> MakeToolBarKind();
 
 inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
