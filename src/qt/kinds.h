@@ -37,6 +37,10 @@ std::shared_ptr<const KindAdapter> MakeWindowKind();
 // main_window_kinds.cpp
 std::shared_ptr<const KindAdapter> MakeDockKind();
 std::shared_ptr<const KindAdapter> MakeToolBarKind();
+// Watches the main windows of root's tree that have named docks or
+// toolbars (root itself included), so that their places are known should
+// such a window be saved while it is destroyed.
+void WatchMainWindows(QWidget& root);
 
 inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

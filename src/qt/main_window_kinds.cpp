@@ -205,4 +205,20 @@ class ToolBarKind final : public WidgetKind<QToolBar> {
 std::shared_ptr<const KindAdapter> MakeDockKind() { return std::make_shared<DockKind>(); }
 std::shared_ptr<const KindAdapter> MakeToolBarKind() { return std::make_shared<ToolBarKind>(); }
 
+void WatchMainWindows(QWidget& root) {
+  const auto watch = [](QMainWindow& window) {
+    const auto named = [&window](const auto* widget) {
+      return !widget->objectName().isEmpty() && MainWindowOf(*widget) == &window;
+    };
+    const QList<QDockWidget*> docks = window.findChildren<QDockWidget*>();
+    const QList<QToolBar*> bars = window.findChildren<QToolBar*>();
+    if (std::any_of(docks.begin(), docks.end(), named) ||
+        std::any_of(bars.begin(), bars.end(), named)) {
+      MainWindowState::Of(window).Watch();
+    }
+  };
+  if (auto* window = qobject_cast<QMainWindow*>(&root)) watch(*window);
+  for (QMainWindow* window : root.findChildren<QMainWindow*>()) watch(*window);
+}
+
 }  // namespace formkeeper::qt

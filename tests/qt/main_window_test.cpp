@@ -5,7 +5,7 @@
 // into a fresh window built the same way (before its first show and
 // after); the entries a person edits by hand; entries that do not fit,
 // docks and toolbars that are gone or new; a window restored but never
-// shown; and a kept main window.
+// shown; and a kept main window deleted while it is shown.
 #include <QAction>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -509,6 +509,49 @@ TEST_F(BindingTest, NewDockOrToolbarKeepsItsDesignPlace) {
 
 // ---------------------------------------------------------------------------
 // The automatic save
+
+// Qt deletes a main window's layout before it hides the window it destroys:
+// the save of that hide still writes every dock and toolbar where it was.
+// A twin window, built, restored and rearranged the same way, says what
+// the file must hold (a save of the kept window itself would tell it where
+// its docks are before it goes).
+TEST_F(BindingTest, KeptMainWindowDeletedWhileShownIsSavedWithItsDocks) {
+  // Save() writes kStateFile: the kept window has files of its own.
+  const std::string kept = "kept.txt";
+  const std::string previous = "previous.txt";
+  for (const bool last_run : {false, true}) {
+    SCOPED_TRACE(last_run ? "with a file from the last run" : "without a file");
+    std::filesystem::remove(kept);
+    std::filesystem::remove(previous);
+    if (last_run) {
+      MainWindow earlier;
+      earlier.addDockWidget(Qt::TopDockWidgetArea, &earlier.Dock("Files"));
+      ASSERT_TRUE(FormState(&earlier, QString::fromStdString(previous)).save());
+      std::filesystem::copy_file(previous, kept);
+    }
+    const auto use = [](MainWindow& w, FormState& state) {
+      EXPECT_TRUE(state.restore());
+      ShowAndSettle(w);
+      Rearrange(w);
+      w.findChild<QLineEdit*>("Name")->setText("session");
+      Settle();
+    };
+    MainWindow twin;
+    FormState twin_state(&twin, QString::fromStdString(previous));
+    use(twin, twin_state);
+    const std::vector<std::string> expected = Save(twin);
+    ASSERT_THAT(expected, Contains("NAME=session"));
+
+    auto* w = new MainWindow;
+    FormState* state = FormState::keep(w, QString::fromStdString(kept));
+    ASSERT_NE(state, nullptr);
+    use(*w, *state);
+    delete w;
+    EntryList entries;
+    entries.LoadFromFile(kept);
+    EXPECT_EQ(Sorted(entries.Lines()), Sorted(expected));
+  }
+}
 
 // Closed the usual way, the window saves as it closes, and the next run
 // gets it back through keep() before its first show.
