@@ -65,17 +65,18 @@
 // onto a screen that exists now), and a docked size is written only for a
 // dock docked and shown in a window that has been laid out. A toolbar's
 // line counts from the window's edge (0: the outermost line of its area),
-// its place orders the toolbars of its line. A part left empty or left out
-// (DOCK=right, or no size) stays as it is.
+// its place orders the toolbars of its line. A field left empty or left out
+// (DOCK=right, or no size) stays as it is, but for tabbed with: empty, the
+// dock stands on its own.
 //
 // A dock's or toolbar's entry is checked when it is read (an area it may
 // not go to, a floating dock that cannot float, numbers that do not read:
 // rejected, nothing of that entry applied) and put into effect together
 // with those of its window's other docks and toolbars, as an area's
 // arrangement follows from all of them: when the window is shown, or right
-// after the restore for a window shown already. The docks' sizes are given
-// once the window is laid out, and once more when a window shown maximised
-// reaches its size; until then a save writes the sizes read. Docks and
+// after the restore for a window shown already; until then a save writes
+// what was read. The docks' sizes are given once the window is laid out,
+// and once more when a window shown maximised reaches its size later. Docks and
 // toolbars without an entry (new ones) keep their area, tabs and line; in an
 // area that is rearranged they come first. A dock that names one that is not
 // there stands on its own (restored, with the reason). Docks split side by

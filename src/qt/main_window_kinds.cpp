@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QToolBar>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -25,7 +26,7 @@ constexpr int kFarthest = 1 << 20;
 std::string Flag(bool on) { return on ? "1" : "0"; }
 
 // The field at p, trimmed; nothing when the entry has no such field or it is
-// empty (that part stays as it is).
+// empty (what it stands for stays as it is).
 std::optional<std::string_view> Given(const FieldList& fields, int p) {
   std::optional<std::string_view> field = TrimmedField(fields, p);
   if (field && field->empty()) return std::nullopt;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Where the docks and toolbars of a QMainWindow are, as parts a person can
+// Where the docks and toolbars of a QMainWindow are, in terms a person can
 // read (an area, a place in it, shown or closed, floating, tabbed with which
 // dock): taken from the live window one by one, and put back for many of
 // them at once, since the arrangement of an area follows from all its docks
@@ -21,7 +21,7 @@ class QWidget;
 
 namespace formkeeper::qt {
 
-// A dock's place. A part that is not given stays as it is.
+// A dock's place. What is not given stays as it is.
 struct DockPlace {
   std::optional<Qt::DockWidgetArea> area;  // also of a floating dock: where it docks again
   // Its order among the docks of its area, tabs included (a sort key: any
@@ -37,7 +37,7 @@ struct DockPlace {
   std::optional<bool> current;  // the tab shown of its group (a dock alone: true)
 };
 
-// A toolbar's place. A part that is not given stays as it is.
+// A toolbar's place. What is not given stays as it is.
 struct ToolBarPlace {
   std::optional<Qt::ToolBarArea> area;
   std::optional<int> line;   // 0: the line at the window's edge
@@ -69,7 +69,7 @@ std::optional<Qt::ToolBarArea> ToolBarAreaNamed(std::string_view name);
 // The dock or toolbar of window named name (ignoring case), or nullptr.
 QDockWidget* DockNamed(const QMainWindow& window, const QString& name);
 
-// Where dock is now; every part given, except a floating rectangle of a
+// Where dock is now; everything given, except a floating rectangle of a
 // docked dock and a size that is not known (floating, closed, or a window
 // never laid out). Nothing at all for a dock outside the window's layout.
 DockPlace CaptureDock(const QMainWindow& window, const QDockWidget& dock);
