@@ -301,7 +301,7 @@ struct DockWant {
   Qt::DockWidgetArea area;
   int key;
   int at;  // its position in the layout now, to break ties
-  QDockWidget* leader = nullptr;  // the planned dock it is tabbed with (itself: none)
+  QDockWidget* leader = nullptr;  // the first dock of its tab group (itself when alone)
 };
 
 // The live arrangement of the planned docks of area: each with the first
@@ -350,9 +350,16 @@ void ArrangeDocks(QMainWindow& window, const std::vector<DockPlan>& plans) {
   for (DockWant& want : wants) planned[want.dock] = &want;
 
   // Tab groups: a dock names the first dock of its group; without that
-  // part it stays with the planned docks it is tabbed with now. Only docks
-  // planned into the same area go together.
-  std::map<DockWant*, DockWant*> parent;
+  // field it stays with the planned docks it is tabbed with now. Docks so
+  // linked, in either direction and however many steps, form one group
+  // (also where names go round in a loop); only docks planned into the same
+  // area go together. A group is led by its dock with the first place.
+  std::map<QDockWidget*, QDockWidget*> root;
+  const auto find = [&root](QDockWidget* dock) {
+    while (root[dock] != dock) dock = root[dock] = root[root[dock]];
+    return dock;
+  };
+  for (const DockWant& want : wants) root[want.dock] = want.dock;
   for (DockWant& want : wants) {
     DockWant* with = nullptr;
     if (want.place->tabbed_with) {
@@ -370,22 +377,22 @@ void ArrangeDocks(QMainWindow& window, const std::vector<DockPlan>& plans) {
         }
       }
     }
-    if (with != nullptr && with->area == want.area) parent[&want] = with;
+    if (with != nullptr && with->area == want.area) root[find(want.dock)] = find(with->dock);
   }
-  for (DockWant& want : wants) {
-    DockWant* leader = &want;
-    // A chain of names ends at a dock that names none, or where it loops.
-    for (size_t steps = 0; parent.count(leader) && steps < wants.size(); ++steps) {
-      leader = parent[leader];
+  std::map<QDockWidget*, const DockWant*> leaders;
+  for (const DockWant& want : wants) {
+    const DockWant*& leader = leaders[find(want.dock)];
+    if (leader == nullptr ||
+        std::make_pair(want.key, want.at) < std::make_pair(leader->key, leader->at)) {
+      leader = &want;
     }
-    want.leader = leader->dock;
   }
+  for (DockWant& want : wants) want.leader = leaders[find(want.dock)]->dock;
   // The docks of a group follow each other in the order of their places;
   // the groups of an area in the order of their first places.
   std::map<QDockWidget*, std::pair<int, int>> group_key;
   for (const DockWant& want : wants) {
-    auto [it, added] = group_key.emplace(want.leader, std::make_pair(want.key, want.at));
-    if (!added) it->second = std::min(it->second, std::make_pair(want.key, want.at));
+    if (want.leader == want.dock) group_key[want.dock] = {want.key, want.at};
   }
   std::sort(wants.begin(), wants.end(), [&group_key](const DockWant& a, const DockWant& b) {
     const auto ga = group_key[a.leader];
@@ -399,12 +406,10 @@ void ArrangeDocks(QMainWindow& window, const std::vector<DockPlan>& plans) {
 
   std::vector<Qt::DockWidgetArea> rebuilt;
   for (const Area& area : kAreas) {
+    // (A group's leader comes first in it.)
     std::vector<std::pair<QDockWidget*, QDockWidget*>> target;
-    std::map<QDockWidget*, QDockWidget*> first_of_group;
     for (const DockWant& want : wants) {
-      if (want.area != area.dock) continue;
-      QDockWidget* first = first_of_group.emplace(want.leader, want.dock).first->second;
-      target.emplace_back(want.dock, first);
+      if (want.area == area.dock) target.emplace_back(want.dock, want.leader);
     }
     if (target != LiveDocks(window, area.dock, order, planned)) rebuilt.push_back(area.dock);
   }
@@ -423,14 +428,12 @@ void ArrangeDocks(QMainWindow& window, const std::vector<DockPlan>& plans) {
       if (want.dock->isFloating()) want.dock->setFloating(false);
       if (want.dock->isHidden()) want.dock->show();
     }
-    std::map<QDockWidget*, QDockWidget*> first_of_group;
     for (const DockWant& want : wants) {
       if (want.area != area) continue;
-      QDockWidget* first = first_of_group.emplace(want.leader, want.dock).first->second;
-      if (first == want.dock) {
+      if (want.leader == want.dock) {
         window.addDockWidget(area, want.dock);
       } else {
-        window.tabifyDockWidget(first, want.dock);
+        window.tabifyDockWidget(want.leader, want.dock);
       }
     }
   }

@@ -328,8 +328,11 @@ TEST_F(BindingTest, WindowRestoredButNeverShownWritesWhatItRead) {
 
 struct HandEdit {
   const char* name;
-  std::vector<std::string> lines;  // replacing those of the design state
+  std::vector<std::string> lines;  // replacing those written by the window
   std::function<void(MainWindow&)> check;
+  // The lines written by, and restored into, a shown window as Rearrange
+  // leaves it; else a window as designed, restored before its first show.
+  bool rearranged = false;
 };
 
 void PrintTo(const HandEdit& edit, std::ostream* out) { *out << edit.name; }
@@ -367,6 +370,27 @@ const HandEdit kHandEdits[] = {
      }},
     {"docks reordered", {"FILES=left;5", "OUTLINE=left;2"},
      [](MainWindow& w) { EXPECT_LT(w.Dock("Outline").y(), w.Dock("Files").y()); }},
+    {"two docks naming each other", {"LOG=bottom;0;1;0;;;Console;1", "CONSOLE=bottom;1;1;0;;;Log;0"},
+     [](MainWindow& w) {
+       EXPECT_THAT(w.tabifiedDockWidgets(&w.Dock("Log")), ElementsAre(&w.Dock("Console")));
+       EXPECT_FALSE(w.Dock("Log").visibleRegion().isEmpty()) << "its tab is shown";
+     }},
+    {"a tab group taken apart", {"OUTLINE=right;5;1;0;;;;1"},
+     [](MainWindow& w) {
+       EXPECT_THAT(w.tabifiedDockWidgets(&w.Dock("Search")), IsEmpty());
+       EXPECT_EQ(w.dockWidgetArea(&w.Dock("Outline")), Qt::RightDockWidgetArea);
+       EXPECT_GT(w.Dock("Outline").y(), w.Dock("Search").y());
+     },
+     true},
+    {"a floating dock docked", {"PROPERTIES=left;-1;1;0"},
+     [](MainWindow& w) {
+       EXPECT_FALSE(w.Dock("Properties").isFloating());
+       EXPECT_EQ(w.dockWidgetArea(&w.Dock("Properties")), Qt::LeftDockWidgetArea);
+       EXPECT_LT(w.Dock("Properties").y(), w.Dock("Files").y());
+     },
+     true},
+    {"a closed dock opened", {"RULER=top;0;1"},
+     [](MainWindow& w) { EXPECT_FALSE(w.Dock("Ruler").isHidden()); }, true},
     {"a dock sized", {"LOG=bottom;0;1;0;;300,170"},
      [](MainWindow& w) { EXPECT_EQ(w.Dock("Log").height(), 170); }},
     {"a toolbar to another area and line",
@@ -392,8 +416,17 @@ class HandEditTest : public BindingTest, public ::testing::WithParamInterface<Ha
 
 TEST_P(HandEditTest, TheEditedEntryMovesTheDockOrToolbar) {
   const HandEdit& edit = GetParam();
-  MainWindow design;
-  std::vector<std::string> lines = Save(design);
+  const auto make = [&edit](MainWindow& w) {
+    if (!edit.rearranged) return;
+    ShowAndSettle(w);
+    Rearrange(w);
+  };
+  std::vector<std::string> lines;
+  {
+    MainWindow source;
+    make(source);
+    lines = Save(source);
+  }
   for (const std::string& changed : edit.lines) {
     const std::string name = changed.substr(0, changed.find('='));
     std::replace_if(lines.begin(), lines.end(),
@@ -401,6 +434,7 @@ TEST_P(HandEditTest, TheEditedEntryMovesTheDockOrToolbar) {
                     changed);
   }
   MainWindow w;
+  make(w);
   const KeeperReport report = Load(w, lines);
   for (const ControlReport& control : report.controls) {
     EXPECT_EQ(control.outcome, ControlOutcome::kRestored) << control.name << ": " << control.reason;
