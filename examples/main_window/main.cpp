@@ -9,6 +9,7 @@
 // tabbed, floating, closed and resized; toolbars on another line and
 // hidden; the splitter moved), closes it (which saves), opens a fresh one
 // (which restores) and exits 0 only when everything came back.
+#include <formkeeper/form_state.h>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -23,7 +24,6 @@
 #include <QToolBar>
 #include <cstdio>
 #include <cstdlib>
-#include <formkeeper/form_state.h>
 #include <string_view>
 
 namespace {

@@ -34,7 +34,8 @@ std::optional<std::string_view> Given(const FieldList& fields, int p) {
 }
 
 // Reads the flag at p into *flag; a reason when it is neither 1 nor 0.
-std::optional<std::string> ReadFlagField(const FieldList& fields, int p, std::optional<bool>* flag) {
+std::optional<std::string> ReadFlagField(const FieldList& fields, int p,
+                                         std::optional<bool>* flag) {
   const auto field = Given(fields, p);
   if (!field) return std::nullopt;
   *flag = ReadFlag(*field);
@@ -94,14 +95,15 @@ class DockKind final : public WidgetKind<QDockWidget> {
     DockPlace place;
     if (const auto field = Given(fields, 0)) {
       place.area = DockAreaNamed(*field);
-      if (!place.area) return KindResult::Rejected(Quoted(*field) + " is not a dock area " + AreaList());
+      if (!place.area)
+        return KindResult::Rejected(Quoted(*field) + " is not a dock area " + AreaList());
       if (!dock.isAreaAllowed(*place.area)) {
         return KindResult::Rejected(std::string("the dock may not go to the ") +
                                     AreaName(*place.area) + " area");
       }
     }
-    std::optional<std::string> bad = ReadWholeNumber(fields, 1, "a place (a whole number)",
-                                                     -kFarthest, &place.place);
+    std::optional<std::string> bad =
+        ReadWholeNumber(fields, 1, "a place (a whole number)", -kFarthest, &place.place);
     if (!bad) bad = ReadFlagField(fields, 2, &place.visible);
     if (!bad) bad = ReadFlagField(fields, 3, &place.floating);
     if (bad) return KindResult::Rejected(*bad);

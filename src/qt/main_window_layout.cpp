@@ -163,7 +163,8 @@ QRect FitOnScreen(const QWidget& widget, const QRect& rect) {
   const QScreen* primary = QGuiApplication::primaryScreen();
   if (primary == nullptr) return rect;
   QList<QRect> areas;
-  for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
+  for (const QScreen* screen : QGuiApplication::screens())
+    areas.append(screen->availableGeometry());
   const QRect inner = widget.geometry();
   const QRect outer = widget.frameGeometry();
   const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
@@ -237,7 +238,8 @@ void ArrangeToolBars(QMainWindow& window, const std::vector<ToolBarPlan>& plans)
       if (place.area.value_or(now) != area.bar) continue;
       const int line = place.line.value_or(now == area.bar ? live_line : 0);
       const bool same_line = now == area.bar && line == live_line;
-      wants.push_back({bar, line, place.place.value_or(same_line ? live_index : INT_MAX), true, at});
+      wants.push_back(
+          {bar, line, place.place.value_or(same_line ? live_index : INT_MAX), true, at});
     }
     std::sort(wants.begin(), wants.end(), [](const Want& a, const Want& b) {
       if (a.line != b.line) return a.line < b.line;
@@ -255,10 +257,9 @@ void ArrangeToolBars(QMainWindow& window, const std::vector<ToolBarPlan>& plans)
       }
       target.push_back({want.bar, line});
     }
-    const bool same = std::equal(target.begin(), target.end(), live.begin(), live.end(),
-                                 [](const BarSlot& a, const BarSlot& b) {
-                                   return a.bar == b.bar && a.line == b.line;
-                                 });
+    const bool same = std::equal(
+        target.begin(), target.end(), live.begin(), live.end(),
+        [](const BarSlot& a, const BarSlot& b) { return a.bar == b.bar && a.line == b.line; });
     if (!same) rebuilds.push_back({area.bar, std::move(target)});
   }
   // Every toolbar of a rebuilt area comes out first (which hides it), so
@@ -281,9 +282,8 @@ void ArrangeToolBars(QMainWindow& window, const std::vector<ToolBarPlan>& plans)
   }
   for (const auto& [bar, hidden] : hidden_before) {
     const auto plan = planned.find(bar);
-    const bool visible = plan != planned.end() && plan->second->visible
-                             ? *plan->second->visible
-                             : !hidden;
+    const bool visible =
+        plan != planned.end() && plan->second->visible ? *plan->second->visible : !hidden;
     bar->setVisible(visible);
   }
   for (const auto& [bar, place] : planned) {
@@ -300,7 +300,7 @@ struct DockWant {
   const DockPlace* place;
   Qt::DockWidgetArea area;
   int key;
-  int at;  // its position in the layout now, to break ties
+  int at;                         // its position in the layout now, to break ties
   QDockWidget* leader = nullptr;  // the first dock of its tab group (itself when alone)
 };
 
@@ -421,7 +421,8 @@ void ArrangeDocks(QMainWindow& window, const std::vector<DockPlan>& plans) {
     bool floating;
   };
   std::map<QDockWidget*, Before> before;
-  for (const DockWant& want : wants) before[want.dock] = {want.dock->isHidden(), want.dock->isFloating()};
+  for (const DockWant& want : wants)
+    before[want.dock] = {want.dock->isHidden(), want.dock->isFloating()};
   for (const Qt::DockWidgetArea area : rebuilt) {
     for (const DockWant& want : wants) {
       if (want.area != area) continue;
@@ -503,7 +504,8 @@ std::optional<Qt::ToolBarArea> ToolBarAreaNamed(std::string_view name) {
 
 QDockWidget* DockNamed(const QMainWindow& window, const QString& name) {
   for (QDockWidget* dock : window.findChildren<QDockWidget*>()) {
-    if (MainWindowOf(*dock) == &window && dock->objectName().compare(name, Qt::CaseInsensitive) == 0)
+    if (MainWindowOf(*dock) == &window &&
+        dock->objectName().compare(name, Qt::CaseInsensitive) == 0)
       return dock;
   }
   return nullptr;
@@ -528,8 +530,9 @@ DockPlace CaptureDock(const QMainWindow& window, const QDockWidget& dock) {
   const std::vector<QDockWidget*> group = TabGroup(window, dock, order);
   // The group is named by its first dock with a name (unnamed docks write
   // no entry, so no entry could name them).
-  const auto named = std::find_if(group.begin(), group.end(),
-                                  [](const QDockWidget* member) { return !member->objectName().isEmpty(); });
+  const auto named = std::find_if(group.begin(), group.end(), [](const QDockWidget* member) {
+    return !member->objectName().isEmpty();
+  });
   place.tabbed_with = named == group.end() || *named == &dock ? QString() : (*named)->objectName();
   const QDockWidget* shown = group.size() > 1 ? ShownTab(window, group) : &dock;
   place.current = shown == &dock;
@@ -594,10 +597,10 @@ void ResizeAreas(QMainWindow& window, const std::vector<DockPlan>& docks) {
 void ResizeAlongAreas(QMainWindow& window, const std::vector<DockPlan>& docks) {
   const std::vector<QDockWidget*> order = InLayoutOrder<QDockWidget>(window);
   for (const Area& area : kAreas) {
-    const Qt::Orientation along = area.dock == Qt::LeftDockWidgetArea ||
-                                          area.dock == Qt::RightDockWidgetArea
-                                      ? Qt::Vertical
-                                      : Qt::Horizontal;
+    const Qt::Orientation along =
+        area.dock == Qt::LeftDockWidgetArea || area.dock == Qt::RightDockWidgetArea
+            ? Qt::Vertical
+            : Qt::Horizontal;
     const auto extent = [along](const QSize& size) {
       return along == Qt::Vertical ? size.height() : size.width();
     };

@@ -31,7 +31,8 @@ void SetPlan(std::vector<Plan>& plans, Object& object, const Place& place) {
 }
 
 template <class Plan, class Object>
-auto FindPlan(const std::vector<Plan>& plans, const Object& object) -> const decltype(Plan::place)* {
+auto FindPlan(const std::vector<Plan>& plans, const Object& object) -> const
+    decltype(Plan::place)* {
   for (const Plan& plan : plans) {
     if (ObjectOf(plan) == &object) return &plan.place;
   }
@@ -277,8 +278,8 @@ bool MainWindowState::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
       // The window left the maximised state, or its user took over.
-      if (resize_armed_ && (type != QEvent::WindowStateChange ||
-                            (window->windowState() & kFillsScreen) == 0)) {
+      if (resize_armed_ &&
+          (type != QEvent::WindowStateChange || (window->windowState() & kFillsScreen) == 0)) {
         resize_armed_ = false;
         Settled();
       }

@@ -402,10 +402,9 @@ TEST_F(BindingTest, ShownFormDeletedWithoutClosingIsSavedWholeOrNotAtAll) {
       {"plain QDialog", [] { return WithTwoEdits(new QDialog); }, true},
       // Qt deletes a widget's layout before it hides the widget; a layout
       // is no component, so its going early takes nothing from the save.
-      {"QWidget subclass with its edits in a named layout",
-       [] { return new LaidOutWidget; }, true},
-      {"plain QMainWindow (its own layout is named)",
-       [] { return WithTwoEdits(new QMainWindow); }, true},
+      {"QWidget subclass with its edits in a named layout", [] { return new LaidOutWidget; }, true},
+      {"plain QMainWindow (its own layout is named)", [] { return WithTwoEdits(new QMainWindow); },
+       true},
   };
   const std::string previous = StateFileBytes({"FIRST=previous", "SECOND=previous"});
   for (const auto& c : cases) {

@@ -61,9 +61,9 @@ class MainWindow : public QMainWindow {
     const struct {
       const char* name;
       Qt::DockWidgetArea area;
-    } docks[] = {{"Files", Qt::LeftDockWidgetArea},       {"Outline", Qt::LeftDockWidgetArea},
-                 {"Search", Qt::RightDockWidgetArea},     {"Properties", Qt::RightDockWidgetArea},
-                 {"Ruler", Qt::TopDockWidgetArea},        {"Log", Qt::BottomDockWidgetArea},
+    } docks[] = {{"Files", Qt::LeftDockWidgetArea},    {"Outline", Qt::LeftDockWidgetArea},
+                 {"Search", Qt::RightDockWidgetArea},  {"Properties", Qt::RightDockWidgetArea},
+                 {"Ruler", Qt::TopDockWidgetArea},     {"Log", Qt::BottomDockWidgetArea},
                  {"Console", Qt::BottomDockWidgetArea}};
     for (const auto& d : docks) {
       if (!design.Has(d.name)) continue;
@@ -79,9 +79,9 @@ class MainWindow : public QMainWindow {
     const struct {
       const char* name;
       Qt::ToolBarArea area;
-    } bars[] = {{"FileBar", Qt::TopToolBarArea},    {"EditBar", Qt::TopToolBarArea},
-                {"FormatBar", Qt::TopToolBarArea},  {"ToolsBar", Qt::LeftToolBarArea},
-                {"DrawBar", Qt::RightToolBarArea},  {"ViewBar", Qt::BottomToolBarArea}};
+    } bars[] = {{"FileBar", Qt::TopToolBarArea},   {"EditBar", Qt::TopToolBarArea},
+                {"FormatBar", Qt::TopToolBarArea}, {"ToolsBar", Qt::LeftToolBarArea},
+                {"DrawBar", Qt::RightToolBarArea}, {"ViewBar", Qt::BottomToolBarArea}};
     for (const auto& b : bars) {
       if (!design.Has(b.name)) continue;
       auto* bar = new QToolBar(b.name, this);
@@ -268,7 +268,8 @@ TEST_P(MainWindowRoundTrip, EveryDockAndToolbarComesBackWhereItWas) {
   std::vector<std::string> expected = lines;
   if (GetParam() == When::kAfterShow) {
     for (auto* list : {&saved, &expected}) {
-      std::erase_if(*list, [](const std::string& line) { return line.rfind("MAINWINDOW=", 0) == 0; });
+      std::erase_if(*list,
+                    [](const std::string& line) { return line.rfind("MAINWINDOW=", 0) == 0; });
     }
   }
   EXPECT_EQ(Sorted(saved), Sorted(expected));
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(RestoredBeforeAndAfterTheFirstShow, MainWindowRoundTrip
                          ::testing::Values(When::kBeforeFirstShow, When::kAfterShow),
                          [](const auto& test_info) {
                            return test_info.param == When::kBeforeFirstShow ? "BeforeFirstShow"
-                                                                       : "AfterShow";
+                                                                            : "AfterShow";
                          });
 
 // A window restored maximised gets the sizes its docks had in the
@@ -338,60 +339,75 @@ struct HandEdit {
 void PrintTo(const HandEdit& edit, std::ostream* out) { *out << edit.name; }
 
 const HandEdit kHandEdits[] = {
-    {"a dock to another area", {"FILES=right;0;1;0;;;;1"},
+    {"a dock to another area",
+     {"FILES=right;0;1;0;;;;1"},
      [](MainWindow& w) {
        EXPECT_EQ(w.dockWidgetArea(&w.Dock("Files")), Qt::RightDockWidgetArea);
        EXPECT_EQ(w.Dock("Files").x(), w.Dock("Search").x()) << "stacked with Search";
      }},
-    {"only the area given", {"FILES=Bottom"},
+    {"only the area given",
+     {"FILES=Bottom"},
      [](MainWindow& w) {
        EXPECT_EQ(w.dockWidgetArea(&w.Dock("Files")), Qt::BottomDockWidgetArea);
        EXPECT_FALSE(w.Dock("Files").isHidden());
        EXPECT_FALSE(w.Dock("Files").isFloating());
      }},
-    {"a dock closed", {"RULER=top;0;0"}, [](MainWindow& w) { EXPECT_TRUE(w.Dock("Ruler").isHidden()); }},
-    {"a dock floating", {"LOG=bottom;0;1;1;300,200,240,180"},
+    {"a dock closed",
+     {"RULER=top;0;0"},
+     [](MainWindow& w) { EXPECT_TRUE(w.Dock("Ruler").isHidden()); }},
+    {"a dock floating",
+     {"LOG=bottom;0;1;1;300,200,240,180"},
      [](MainWindow& w) {
        EXPECT_TRUE(w.Dock("Log").isFloating());
        EXPECT_EQ(w.Dock("Log").geometry(), QRect(300, 200, 240, 180));
        EXPECT_EQ(w.dockWidgetArea(&w.Dock("Log")), Qt::BottomDockWidgetArea);
      }},
-    {"a floating dock on a screen that is gone", {"LOG=bottom;0;1;1;3000,2000,240,180"},
+    {"a floating dock on a screen that is gone",
+     {"LOG=bottom;0;1;1;3000,2000,240,180"},
      [](MainWindow& w) {
        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-       EXPECT_TRUE(screen.contains(w.Dock("Log").frameGeometry())) << Text(w.Dock("Log").geometry());
+       EXPECT_TRUE(screen.contains(w.Dock("Log").frameGeometry()))
+           << Text(w.Dock("Log").geometry());
        EXPECT_EQ(w.Dock("Log").size(), QSize(240, 180));
      }},
-    {"two docks tabbed", {"CONSOLE=bottom;1;1;0;;;Log;1"},
+    {"two docks tabbed",
+     {"CONSOLE=bottom;1;1;0;;;Log;1"},
      [](MainWindow& w) {
        EXPECT_THAT(w.tabifiedDockWidgets(&w.Dock("Console")), ElementsAre(&w.Dock("Log")));
        EXPECT_FALSE(w.Dock("Console").visibleRegion().isEmpty()) << "its tab is shown";
        EXPECT_TRUE(w.Dock("Log").visibleRegion().isEmpty());
      }},
-    {"docks reordered", {"FILES=left;5", "OUTLINE=left;2"},
+    {"docks reordered",
+     {"FILES=left;5", "OUTLINE=left;2"},
      [](MainWindow& w) { EXPECT_LT(w.Dock("Outline").y(), w.Dock("Files").y()); }},
-    {"two docks naming each other", {"LOG=bottom;0;1;0;;;Console;1", "CONSOLE=bottom;1;1;0;;;Log;0"},
+    {"two docks naming each other",
+     {"LOG=bottom;0;1;0;;;Console;1", "CONSOLE=bottom;1;1;0;;;Log;0"},
      [](MainWindow& w) {
        EXPECT_THAT(w.tabifiedDockWidgets(&w.Dock("Log")), ElementsAre(&w.Dock("Console")));
        EXPECT_FALSE(w.Dock("Log").visibleRegion().isEmpty()) << "its tab is shown";
      }},
-    {"a tab group taken apart", {"OUTLINE=right;5;1;0;;;;1"},
+    {"a tab group taken apart",
+     {"OUTLINE=right;5;1;0;;;;1"},
      [](MainWindow& w) {
        EXPECT_THAT(w.tabifiedDockWidgets(&w.Dock("Search")), IsEmpty());
        EXPECT_EQ(w.dockWidgetArea(&w.Dock("Outline")), Qt::RightDockWidgetArea);
        EXPECT_GT(w.Dock("Outline").y(), w.Dock("Search").y());
      },
      true},
-    {"a floating dock docked", {"PROPERTIES=left;-1;1;0"},
+    {"a floating dock docked",
+     {"PROPERTIES=left;-1;1;0"},
      [](MainWindow& w) {
        EXPECT_FALSE(w.Dock("Properties").isFloating());
        EXPECT_EQ(w.dockWidgetArea(&w.Dock("Properties")), Qt::LeftDockWidgetArea);
        EXPECT_LT(w.Dock("Properties").y(), w.Dock("Files").y());
      },
      true},
-    {"a closed dock opened", {"RULER=top;0;1"},
-     [](MainWindow& w) { EXPECT_FALSE(w.Dock("Ruler").isHidden()); }, true},
-    {"a dock sized", {"LOG=bottom;0;1;0;;300,170"},
+    {"a closed dock opened",
+     {"RULER=top;0;1"},
+     [](MainWindow& w) { EXPECT_FALSE(w.Dock("Ruler").isHidden()); },
+     true},
+    {"a dock sized",
+     {"LOG=bottom;0;1;0;;300,170"},
      [](MainWindow& w) { EXPECT_EQ(w.Dock("Log").height(), 170); }},
     {"a toolbar to another area and line",
      {"VIEWBAR=top;1;0;1"},
@@ -400,12 +416,14 @@ const HandEdit kHandEdits[] = {
        EXPECT_TRUE(w.toolBarBreak(&w.Bar("ViewBar")));
        EXPECT_GT(w.Bar("ViewBar").y(), w.Bar("FileBar").y());
      }},
-    {"toolbars reordered in their line", {"FORMATBAR=top;0;-1;1"},
+    {"toolbars reordered in their line",
+     {"FORMATBAR=top;0;-1;1"},
      [](MainWindow& w) {
        EXPECT_LT(w.Bar("FormatBar").x(), w.Bar("FileBar").x());
        EXPECT_LT(w.Bar("FileBar").x(), w.Bar("EditBar").x());
      }},
-    {"a toolbar hidden", {"DRAWBAR=right;0;0;0"},
+    {"a toolbar hidden",
+     {"DRAWBAR=right;0;0;0"},
      [](MainWindow& w) {
        EXPECT_TRUE(w.Bar("DrawBar").isHidden());
        EXPECT_EQ(w.toolBarArea(&w.Bar("DrawBar")), Qt::RightToolBarArea);
@@ -429,9 +447,9 @@ TEST_P(HandEditTest, TheEditedEntryMovesTheDockOrToolbar) {
   }
   for (const std::string& changed : edit.lines) {
     const std::string name = changed.substr(0, changed.find('='));
-    std::replace_if(lines.begin(), lines.end(),
-                    [&name](const std::string& line) { return line.rfind(name + "=", 0) == 0; },
-                    changed);
+    std::replace_if(
+        lines.begin(), lines.end(),
+        [&name](const std::string& line) { return line.rfind(name + "=", 0) == 0; }, changed);
   }
   MainWindow w;
   make(w);
@@ -485,9 +503,8 @@ TEST_F(BindingTest, DockOrToolbarEntryThatDoesNotFitLeavesItWhereItWas) {
     Settle();
     const std::string name = std::string(c.line).substr(0, std::string(c.line).find('='));
     const auto rejected =
-        std::find_if(report.controls.begin(), report.controls.end(), [&](const ControlReport& r) {
-          return UpperCaseName(r.name) == name;
-        });
+        std::find_if(report.controls.begin(), report.controls.end(),
+                     [&](const ControlReport& r) { return UpperCaseName(r.name) == name; });
     ASSERT_NE(rejected, report.controls.end());
     EXPECT_EQ(rejected->outcome, ControlOutcome::kRejected);
     EXPECT_THAT(rejected->reason, HasSubstr(c.reason));
@@ -513,7 +530,8 @@ TEST_F(BindingTest, DockOrToolbarThatIsGoneIsReportedAndTheRestRestored) {
   const ControlReport* files = Find(report, "Files");
   ASSERT_NE(files, nullptr);
   EXPECT_EQ(files->outcome, ControlOutcome::kRestored);
-  EXPECT_EQ(files->reason, "tabbed with \"OldDock\", which is not in the window: placed on its own");
+  EXPECT_EQ(files->reason,
+            "tabbed with \"OldDock\", which is not in the window: placed on its own");
   EXPECT_EQ(Describe(fresh), Describe(edited));
 }
 
