@@ -116,9 +116,13 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   /// file is not written at all, so it keeps the previous state, and a
   /// warning says so; the changes of that session are lost. Widgets that are
   /// children of the form on the heap, as Designer makes them, still exist
-  /// then, so such a form, like a plain QWidget or QDialog, is saved as
-  /// usual. Close the form, or call save(), before deleting it to keep its
-  /// state in every case.
+  /// then, so such a form, like a plain QWidget, QDialog or QMainWindow, is
+  /// saved as usual (a main window's docks and toolbars where they were last
+  /// seen: by then Qt has deleted the window's layout, which knew where they
+  /// are; they are seen again right after each event that moves one, so a
+  /// move made by code in the same event as the delete is missed). Close the
+  /// form, or call save(), before deleting it to keep its state in every
+  /// case.
   void setAutoSave(bool on);
   /// Whether the state is saved automatically (see setAutoSave).
   bool autoSave() const;

@@ -37,6 +37,11 @@
 ///                              by the view's name)              order (logical column at each
 ///                                                               place) ; sort column (-1 none) ;
 ///                                                               order 0/1
+///   dock                       QDockWidget (of a QMainWindow)   area ; place ; shown 1/0 ;
+///                                                               floating 1/0 ; x,y,width,height
+///                                                               (floating) ; width,height (docked) ;
+///                                                               tabbed with ; tab shown 1/0
+///   toolbar                    QToolBar (of a QMainWindow)      area ; line ; place ; shown 1/0
 /// ~~~
 ///
 /// A QButtonGroup that is not exclusive groups its buttons only for their
@@ -47,7 +52,42 @@
 /// For example: `EDIT1=abc`, `LISTBOX1=one,two,"a b";1`, `GROUPBOX1=1`,
 /// `NOTES="first\nsecond ""quoted""; end"` (for the text: first, a line
 /// break, second "quoted"; end), `SPLITTER1=200,440`,
-/// `TREEVIEW1=120,80,200;0,2,1;1;0`, `SETTINGSDIALOG=100,80,640,480;0`.
+/// `TREEVIEW1=120,80,200;0,2,1;1;0`, `SETTINGSDIALOG=100,80,640,480;0`,
+/// `FILESDOCK=left;0;1;0;;210,407;;1`,
+/// `OUTLINEDOCK=left;1;1;0;;210,407;filesDock;0`,
+/// `PROPERTIESDOCK=right;2;1;1;430,140,260,300;;;1`, `EDITTOOLBAR=top;1;0;1`.
+///
+/// Docks and toolbars: an area is left, right, top or bottom (read in any
+/// case). A dock's place orders the docks of its area, tabs included, from
+/// the top (left and right areas) or the left (top and bottom): any whole
+/// numbers do, so a dock moves before another with a smaller one. A dock
+/// tabbed with others names the first dock of its tab group by its
+/// objectName (that first dock names none); docks go into one group only
+/// when they are in the same area. Tab shown is 1 for the tab on top of its
+/// group (and for a dock on its own); should several docks of a group say
+/// 1, the last in tab order is shown. A floating dock keeps its area, place
+/// and group for when it docks again; its rectangle is its window's (moved
+/// onto a screen that exists now), and a docked size is written only for a
+/// dock docked and shown in a window that has been laid out. A toolbar's
+/// line counts from the window's edge (0: the outermost line of its area),
+/// its place orders the toolbars of its line. A field left empty or left out
+/// (`DOCK=right`, or no size) stays as it is, but for tabbed with: empty, the
+/// dock stands on its own.
+///
+/// A dock's or toolbar's entry is checked when it is read (an area it may
+/// not go to, a floating dock that cannot float, numbers that do not read:
+/// rejected, nothing of that entry applied) and put into effect together
+/// with those of its window's other docks and toolbars, as an area's
+/// arrangement follows from all of them: when the window is shown, or right
+/// after the restore for a window shown already; until then a save writes
+/// what was read. The docks' sizes are given once the window is laid out,
+/// and once more when a window shown maximised reaches its size later.
+/// Docks and toolbars without an entry (new ones) keep their area, tabs and
+/// line; in an area that is rearranged they come first. A dock that names
+/// one that is not there stands on its own (restored, with the reason).
+/// Docks split side by side within an area (nested docks) come back one
+/// after the other along it; floating tab groups and floating toolbars come
+/// back docked.
 ///
 /// Multi-line text is kept in one field and escaped so that the file never
 /// holds a raw line break or control character and the text survives the
@@ -62,11 +102,16 @@
 /// object before its children, children in creation order - the order of a
 /// Designer form and of code that makes parents first - except that the
 /// pages of a stacked widget (and of a tab widget) come in page order, since
-/// Qt reorders a stack's children as it shows its pages. Non-widget objects
-/// such as a QButtonGroup count. The walk does not enter the insides of
-/// Qt's composite widgets (spin boxes, combo boxes, item views, text edits,
-/// the standard dialogs), nor a child window of the form (a dialog created
-/// with the form as parent, which is a form of its own).
+/// Qt reorders a stack's children as it shows its pages. (Qt also reorders
+/// a main window's children as the tabs of its docks are shown: their
+/// entries move in the file, which changes nothing.) Non-widget objects such
+/// as a QButtonGroup count; layouts do not (they hold nothing to keep, and
+/// Qt deletes a window's layout before it hides the window it destroys).
+/// The walk does not enter the insides of Qt's composite widgets (spin
+/// boxes, combo boxes, item views, text edits, the standard dialogs), nor a
+/// child window of the form (a dialog created with the form as parent,
+/// which is a form of its own). A floating dock or toolbar is no such
+/// window: it stays part of its main window's form.
 ///
 /// Checking a check box from the file emits toggled() and stateChanged() as
 /// setChecked does; clicked() is not emitted.
@@ -227,12 +272,12 @@ class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
 /// The built-in widget kinds in the order of their tests: window geometry,
 /// the classic six (edit box, list box, combo box, check box, radio group,
 /// page control), then group box, spin box, number box, slider, date and
-/// time, multi-line text, splitter, table header. Every kind validates an
-/// entry against the live widget before it touches it: a value that no
-/// longer fits (an index past the items, a page that no longer exists, a
-/// number outside the range, a date that does not parse, another number of
-/// splitter panes or columns) leaves the widget as it was and is reported
-/// rejected with the reason. List kinds follow their ListMode. Copy the
+/// time, multi-line text, splitter, table header, dock, toolbar. Every kind
+/// validates an entry against the live widget before it touches it: a value
+/// that no longer fits (an index past the items, a page that no longer
+/// exists, a number outside the range, a date that does not parse, another
+/// number of splitter panes or columns) leaves the widget as it was and is
+/// reported rejected with the reason. List kinds follow their ListMode. Copy the
 /// table and AddFirst an application's kind to make it win over these.
 FORMKEEPER_QT_EXPORT const KindTable& WidgetKinds();
 

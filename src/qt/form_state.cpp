@@ -28,6 +28,8 @@
 #include "error_text.h"
 #include "formkeeper/errors.h"
 
+#include "kinds.h"
+
 namespace formkeeper {
 
 namespace {
@@ -258,6 +260,9 @@ void FormState::Private::NoteForm(bool shown) {
   // A form whose file did not exist yet was never walked; the walk of a
   // shown form is what a save during its destruction is checked against.
   if (shown && form_ != nullptr && !form_->Walked()) form_->Refresh();
+  // A main window's docks and toolbars are watched from its show on: saved
+  // while the window is destroyed, it can no longer say where they are.
+  if (shown) qt::WatchMainWindows(*form);
 }
 
 bool FormState::Private::DestroyedInPart() const {

@@ -28,5 +28,12 @@ std::shared_ptr<const KindAdapter> MakeMultiLineTextKind();
 std::shared_ptr<const KindAdapter> MakeSplitterKind();
 std::shared_ptr<const KindAdapter> MakeHeaderKind();
 std::shared_ptr<const KindAdapter> MakeWindowKind();
+// main_window_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeDockKind();
+std::shared_ptr<const KindAdapter> MakeToolBarKind();
+// Watches the main windows of root's tree that have named docks or
+// toolbars (root itself included), so that their places are known should
+// such a window be saved while it is destroyed.
+void WatchMainWindows(QWidget& root);
 
 }  // namespace formkeeper::qt

@@ -14,6 +14,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -75,6 +76,13 @@ bool IsChildWindow(const QObject* object) {
 // Whether name is one Qt gives its own parts ("qt_...").
 bool IsQtsOwnName(const QString& name) {
   return name.size() >= 3 && name[0] == u'q' && name[1] == u't' && name[2] == u'_';
+}
+
+// A layout holds no state of its own, and Qt deletes a window's layout
+// before it hides the window it destroys: no component, though its
+// children are walked.
+bool IsLayout(QObject* object) {
+  return !object->isWidgetType() && qobject_cast<QLayout*>(object) != nullptr;
 }
 
 // Equal texts, most often the very same shared string.
@@ -242,7 +250,7 @@ bool WidgetForm::LostSinceWalk() const {
 void WidgetForm::Private::Visit(QObject* object, bool root) {
   const ClassInfo& info = InfoOf(object->metaObject());
   QString name = object->objectName();
-  if (!name.isEmpty() && !IsQtsOwnName(name)) {
+  if (!name.isEmpty() && !IsQtsOwnName(name) && !IsLayout(object)) {
     const Options* options = nullptr;
     if (!options_.empty()) {
       const auto found = options_.find(object);

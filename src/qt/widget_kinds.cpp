@@ -22,7 +22,9 @@ const KindTable& WidgetKinds() {
                                      .Add(qt::MakeDateTimeKind())
                                      .Add(qt::MakeMultiLineTextKind())
                                      .Add(qt::MakeSplitterKind())
-                                     .Add(qt::MakeHeaderKind());
+                                     .Add(qt::MakeHeaderKind())
+                                     .Add(qt::MakeDockKind())
+                                     .Add(qt::MakeToolBarKind());
   return table;
 }
 

@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMainWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <functional>
 #include <new>
@@ -452,6 +454,19 @@ class HeapDialog : public QDialog {
   QLabel caption;
 };
 
+// As Designer makes a QWidget form: its widgets in a named layout.
+class LaidOutWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  LaidOutWidget() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName("verticalLayout");
+    layout->addWidget(AddEdit(this, "first"));
+    layout->addWidget(AddEdit(this, "second"));
+  }
+};
+
 TEST_F(BindingTest, ShownFormDeletedWithoutClosingIsSavedWholeOrNotAtAll) {
   const struct {
     const char* form;
@@ -463,6 +478,11 @@ TEST_F(BindingTest, ShownFormDeletedWithoutClosingIsSavedWholeOrNotAtAll) {
       {"QDialog subclass with its edits on the heap", [] { return new HeapDialog; }, true},
       {"plain QWidget", [] { return WithTwoEdits(new QWidget); }, true},
       {"plain QDialog", [] { return WithTwoEdits(new QDialog); }, true},
+      // Qt deletes a widget's layout before it hides the widget; a layout
+      // is no component, so its going early takes nothing from the save.
+      {"QWidget subclass with its edits in a named layout", [] { return new LaidOutWidget; }, true},
+      {"plain QMainWindow (its own layout is named)", [] { return WithTwoEdits(new QMainWindow); },
+       true},
   };
   const std::string previous = StateFileBytes({"FIRST=previous", "SECOND=previous"});
   for (const auto& c : cases) {
