@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmark programs share: the folder their files go to, and the
 // two modes in which they time single operations for ratios taken pair by
 // pair (bench/paired_ratios.py drives them):

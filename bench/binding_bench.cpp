@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the Qt binding against hand-written QSettings code, for generated
 // forms of 100 and 1,000 widgets of mixed kinds (edit boxes, check boxes,
 // combo boxes, spin boxes, list boxes, sliders, number boxes, radio groups,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the keeper against two references, for forms of 19 (the main
 // window), 1,000, 10,000 and 100,000 controls and for one list box of
 // 100,000 items. Each operation is named <kind>/<form>:

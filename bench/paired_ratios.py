@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Speed ratios from interleaved pairs, shared by the benchmark drivers.
 
 A ratio compares two operations of a benchmark program (keeper_bench,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Paired ratios of the Qt binding's speed against hand-written QSettings code.
 
 Each ratio is timed in interleaved pairs of a restore and save by the

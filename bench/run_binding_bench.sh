@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the release preset's binding_bench and prints the ratios the
 # binding's speed targets are stated in, each timed in interleaved pairs of
 # the binding and hand-written QSettings code, both in one process and in

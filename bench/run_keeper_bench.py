@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Paired ratios of the keeper's speed against its references.
 
 Each ratio is timed in interleaved pairs of the keeper and its reference and

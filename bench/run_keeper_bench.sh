@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the release preset and prints the ratios the keeper's speed targets
 # are stated in, each timed in interleaved pairs of the keeper and its
 # reference (bench/run_keeper_bench.py says how the pairs are formed):

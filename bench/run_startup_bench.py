@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Start-up benchmark of the program against a bare Qt window.
 
 Runs the probe (bench/startup/startup_probe) alternately in its two modes,

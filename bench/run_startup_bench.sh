@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the release preset and runs the start-up benchmark under Xvfb
 # (pass --offscreen to use Qt's offscreen platform instead).
 set -euo pipefail

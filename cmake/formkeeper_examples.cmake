@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The examples are separate CMake projects written against the installed
 # package (find_package(formkeeper), formkeeper::qt). Built here, inside the
 # tree, their find_package(formkeeper) is redirected to this build's own

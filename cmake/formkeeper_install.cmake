@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and the Debian packages. The libraries are exported as
 # formkeeper::persistence (the Qt-free core) and, when the Qt binding is
 # built, formkeeper::qt, with their public headers, a CMake package

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Toolchain for the Windows build: the mingw-w64 cross compiler (posix threads
 # variant, C++20) producing x86_64 executables that run on their own, with the
 # C and C++ runtimes and winpthread linked in statically. CTest runs the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows package: `cpack --preset windows` writes
 # build/windows/formkeeper-windows-x86_64.zip holding, at its top (Windows
 # unpacks a zip into a folder of the zip's name), what the build installs in

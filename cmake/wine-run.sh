@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a cross-built Windows program under wine:
 #   cmake/wine-run.sh PREFIX_DIR program.exe [args...]
 # CTest calls it for every Windows test (it is the toolchain's cross-compiling

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the fuzz targets: the property check and the entry points
 // of the targets. Each target's body is an ordinary function so that
 // the regression test can replay stored inputs through it; the libFuzzer

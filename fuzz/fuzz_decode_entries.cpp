@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for reading state-file bytes and for the entry list. The first
 // input byte picks the default code page and drives the operations; the rest
 // are the file's bytes. Properties: decoding gives valid UTF-8; lines hold no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for reading integer fields: ParseIntegerField against a small
 // reference model written from the field rules (spaces, sign, "$"/"x"/"X"/
 // "0x"/"0X" prefix, decimal within 32 bits, hexadecimal up to FFFFFFFF

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the keeper reading a damaged state file into the main
 // window: the input is written as the state file (in a folder made once per
 // process), loaded into a fresh in-memory main window and saved again.

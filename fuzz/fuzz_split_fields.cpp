@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the join and split rules. The input is read twice: as a
 // joined text, split with both delimiters, and as a list of fields (cut at
 // NUL bytes, since a field never holds NUL), joined and split back.

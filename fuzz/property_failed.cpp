@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz executables' reaction to a failed property: print it and abort,
 // which libFuzzer records as a crash together with the input.
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, cross-builds for Windows x86_64 with mingw-w64
 # (preset "windows", build/windows), runs the tests under wine and packs
 # build/windows/formkeeper-windows-x86_64.zip.

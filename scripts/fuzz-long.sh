@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one fuzz target for a long time and keeps what it learns: the corpus
 # fuzz/corpus/<target>/ grows in place while the run lasts, and is then
 # minimized with -merge=1 into a fresh folder that replaces it. The named

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang-14 and runs each for a few seconds
 # (default 20) over its seed corpus. A crash fails the run; keep the crashing
 # input under tests/data/fuzz_crashes/<target>/ once its cause is fixed.

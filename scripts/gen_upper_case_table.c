@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Prints the runs of src/persistence/upper_case_table.inc: every code point
  * above ASCII whose simple upper case differs from it, as runs of
  * {first, count, stride, delta} (the code points first, first + stride, ...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the program and starts it in the current
 # folder (where it keeps its state file WXYZ.TXT).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs, on Debian 12 as root, the packages formkeeper needs to build, test
 # and run, and generates the locales the Windows tests run under – only what
 # is missing, so a ready machine is left alone.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages (build/deb) from a build configured with the
 # default install prefix - they go under /usr whatever it is - and checks
 # them: the three packages of the split with what each must hold, their

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs formkeeper into staging prefixes (build/install-test) and uses it
 # from outside, as another project would. One shared build is installed into
 # two prefixes, the one it was configured with and another one given at

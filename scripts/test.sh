@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds everything with the default preset and runs
 # every test (unit, Qt offscreen, fault tests, and the real program under Xvfb).
 set -euo pipefail

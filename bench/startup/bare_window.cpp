@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds the baseline window of the start-up benchmark with plain Qt widgets.
 #include "bare_window.h"
 

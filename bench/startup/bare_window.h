@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The baseline of the start-up benchmark: a plain Qt window holding the same
 // widgets as the main window (same tree, positions and texts), built without
 // the window's builder, its thin widgets and the keeper, and without any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process the start-up benchmark times. "form" builds the program's main
 // window exactly as the program does (keeper, state file read and applied);
 // "bare" builds the same widgets with plain Qt and no file work. Either way

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A settings dialog made in Designer whose controls are remembered from one
 // run to the next: one call after setupUi restores them and saves them when
 // the dialog goes away, in the application's configuration folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Code pages: the state file's bytes and the text they stand for. In memory
 /// all text is UTF-8; the file is stored in the system's default narrow code

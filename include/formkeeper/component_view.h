@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The keeper's view of a form: an owner that lists its components in creation
 /// order, and one abstract class per classic kind of control the keeper

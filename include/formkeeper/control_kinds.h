@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The kinds of control the keeper keeps. A kind is one small adapter with
 /// three parts: a class test that recognises its components, the capture of a

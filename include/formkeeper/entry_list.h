@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The entry list: the state file in memory, an ordered list of lines
 /// "NAME=VALUE", with its load from and save to a file and the look-up of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The errors of the state file. Each carries the full message shown to the
 /// user in what(); the texts are fixed (`Cannot open file "<full path>".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Fields: the rules by which a list of text fields is joined into one text
 /// and split back (a control's state into an entry's value with ";", a list's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// FormState: the state of a form's widgets kept in a state file, the Qt way.
 /// No exception ever leaves it: failures return false and leave their text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The keeper: captures the state of a form's kept controls into the state
 /// file and puts it back. It knows nothing of any particular form: it walks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The Qt binding: any QWidget and the objects below it presented as the
 /// keeper's form (WidgetForm), the table of the widget kinds it keeps

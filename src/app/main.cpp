@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program entry: the application object, the main window frmMain, and
 // the message loop until the window closes. A session that ends while the
 // window is open saves the state as a close does (SessionGuard).

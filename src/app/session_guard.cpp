@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Session end: the commit-data request and the termination signals, turned
 // into a close of the window from inside the event loop.
 #include "session_guard.h"

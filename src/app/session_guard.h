@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session guard: the window's state is saved, exactly as a close saves
 // it, when the session ends while the window is open. When the session
 // manager asks the program to commit its data the window is closed, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two facts of the state file's text shared by the field rules and the
 // entry list: which characters are blanks, and that a NUL ends the text.
 // Internal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state file's bytes and its text: the byte-order marks, strict and
 // lenient UTF-8, and the hand-over of every other code page to the
 // platform's converter.

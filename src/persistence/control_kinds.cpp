@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of kinds and the six classic kinds, each a capture and an apply
 // over one view of component_view.h. Every field is trimmed before use;
 // items always come before the index, so a stored index refers to the stored

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry list: lines in one contiguous text, a hash index from names to
 // their first line, and the load and save through the platform's files.
 #include "formkeeper/entry_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The join and split rules of field lists and item lists, trimming, integer
 // fields and the upper-casing of names.
 #include "formkeeper/fields.h"

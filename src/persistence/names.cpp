@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Case-insensitive names: the character mapping and the comparison and hash
 // built on it, with fast paths for the usual ASCII names.
 #include "names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one rule by which the names of state-file entries compare: equal when
 // their characters are equal after mapping each to its simple upper case
 // (ASCII a-z and, for other letters, the Unicode mapping in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keeper: walks the form's components in creation order and turns each
 // kept control into one state-file entry, or applies an entry back, through
 // the control's kind. Each operation builds its own entry list and field

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading UTF-8 one character at a time, for the validation of state-file
 // text and the folding of names. Internal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six classic kinds over plain Qt widgets: edit box (QLineEdit), list
 // box (QListWidget), combo box (QComboBox), check box (QCheckBox), radio
 // group (QButtonGroup or a group box of radio buttons) and page control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FormState: the keeper over a widget tree behind a Qt-style API. Every
 // entry point catches what the keeper throws (its file errors, and any
 // std::exception such as std::bad_alloc) and turns it into errorString();

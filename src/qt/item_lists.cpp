@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list controls behind one interface: items, selection, the classic
 // replacement of items, and for radio groups the adding of buttons and the
 // hiding of surplus ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three list controls (list box, combo box, radio group) behind one
 // small interface, so that one kind implements both list modes for all
 // three: their items, the selected position, the classic replacement of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in widget kinds, one factory each (WidgetKinds() puts them in
 // order); the helpers their captures and applies share are in field_text.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kinds of a window's layout: the pane sizes of a splitter, the columns of
 // a table or tree view's header (widths, visual order, sort), and the
 // geometry of the form's root window, which on restore always lands fully

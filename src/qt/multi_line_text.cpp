@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The multi-line text escape, byte by byte: every byte it changes is ASCII,
 // so the UTF-8 sequences of other characters pass through untouched.
 #include "multi_line_text.h"

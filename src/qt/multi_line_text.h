@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape that lets a multi-line text travel in one field of the state
 // file (the encoding is described in widget_form.h): no raw CR, LF, NUL or
 // other control character ever reaches the file, and blanks at the ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fitting a saved window rectangle onto the screens of today.
 #include "screen_fit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a restored window goes: its saved rectangle moved and, if need be,
 // shrunk so that it lies fully within the available area of a screen that
 // exists now. A pure function of rectangles, so the screens can be any.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Multi-line text: a QPlainTextEdit, or a QTextEdit that takes plain text
 // only (acceptRichText() false), keeps its whole text in one escaped field
 // (multi_line_text.h, read by entry_values.h), so that line breaks, tabs,

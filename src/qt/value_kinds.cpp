@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kinds that keep one value: the checked state of a checkable group box,
 // the value of a spin box, a number box (QDoubleSpinBox), a slider or dial,
 // and the date, time or both of a date/time edit in ISO 8601. The values are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widget tree as the keeper's form: the depth-first walk that lists the
 // named objects, the per-widget options, and the logging of reports.
 #include "formkeeper/widget_form.h"

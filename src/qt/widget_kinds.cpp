@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one table of the built-in widget kinds, in the order of their tests.
 #include "kinds.h"
 

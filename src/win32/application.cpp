@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dispatch point, the title, the standard boxes and the message loop.
 #include "application.h"
 

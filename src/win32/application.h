@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application: its title, the one dispatch point for event handlers, the
 // two standard boxes and the message loop. No exception may unwind through
 // a window procedure (a system frame), so every handler of a form or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form window, its controls' common part, scaling and the Tab key.
 #include "form.h"
 

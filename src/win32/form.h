@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form and the base of its controls. A form is a top-level window that
 // owns named components in creation order, as the keeper walks them; each
 // component is a child window somewhere below it. Positions and sizes are

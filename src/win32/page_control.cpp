@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page control over the tab control, and its tab sheets.
 #include "page_control.h"
 

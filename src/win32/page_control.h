@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page control (the tab control, WC_TABCONTROL) and its tab sheets, child
 // panels of the tab control of which only the active one is shown. As the
 // tab control itself, a page control can have no active page although it has

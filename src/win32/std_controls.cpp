@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard controls over the common controls.
 #include "std_controls.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard controls, each over its Windows common control, with the
 // semantics the keeper relies on (the views of component_view.h), which are
 // those controls' own: what replacing the items does to the selection, that

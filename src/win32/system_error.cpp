@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's message for the last error.
 #include "system_error.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Errors from the system, for the component layer: what failed, with the
 // system's own message for the last error. Internal.
 #pragma once

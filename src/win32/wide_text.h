@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text at the boundary between the component layer and Windows: the layer
 // speaks UTF-8 (as the keeper does), the system's wide API speaks UTF-16.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dispatch point's error handling.
 #include "dispatch.h"
 

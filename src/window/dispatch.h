@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's one dispatch point, the same in every front-end: a handler
 // runs, and whatever it throws ends in the standard error box rather than in
 // the toolkit's or the system's frames, which would end the program.

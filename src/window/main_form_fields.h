@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's component fields, bound by name in creation order, the
 // same in every front-end: each front-end declares the fields with its own
 // control classes and finds a component by its own means.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window frmMain as designed: the table every front-end builds.
 #include "main_window_design.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's design: its 34 components in creation order, each with
 // its class, its parent, its position and size in design units and the
 // settings that are not the platform's defaults. One description, read by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's text rules: the application title and the error box's text.
 #include "window_texts.h"
 

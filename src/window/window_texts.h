@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's fixed texts and text rules, the same in every front-end:
 // the state file's name, the application title taken from the program's file
 // name, what the standard error box says about an error and how it ends its

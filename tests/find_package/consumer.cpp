@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program outside the formkeeper tree that keeps a two-control form with
 // the installed core: it saves the form into a state file in the folder given
 // as its argument, reads the file back into a fresh form and checks that the

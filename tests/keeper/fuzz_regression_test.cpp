@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays every stored input under tests/data/fuzz_crashes/<target>/ through
 // its fuzz target's body, so that a fault once found by fuzzing stays fixed.
 // A failed property throws here (instead of aborting) and the test names the

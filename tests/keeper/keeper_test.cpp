@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the keeper against the in-memory main window: the exact bytes it
 // writes, what each entry does to its control when read back, the order in
 // which controls are applied, how classes are recognised, and that file

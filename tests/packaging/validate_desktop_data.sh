@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the program's desktop entry and AppStream metainfo with the
 # freedesktop validators, and that the files agree with each other and with
 # the project: the launchable names the desktop entry, the icon exists under

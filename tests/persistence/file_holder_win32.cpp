@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another program holding a file open, for the sharing tests of the Windows
 // file operations: file_holder <path> <read|exclusive|write-shared> opens the
 // file as a loading instance (read, shared for reading), a saving instance

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of what the state file's code pages do on POSIX, where iconv converts
 // them and the locale names the default: bytes a code page leaves undefined,
 // iconv's transliteration for characters a code page lacks, and the default

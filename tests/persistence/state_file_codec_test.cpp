@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the state file's bytes that hold on every platform: byte-order
 // marks, strict and lenient UTF-8, UTF-16, the code pages both platforms'
 // converters know (ISO-8859-1, 1252, GB18030 where the system has it), and

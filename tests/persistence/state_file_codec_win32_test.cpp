@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of what the state file's code pages do on Windows, where the system
 // converts them and the ANSI code page is the default. The test runs once
 // under code page 950 (zh_TW.UTF-8) and once under 1252 (en_US.UTF-8): the

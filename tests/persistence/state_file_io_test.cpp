@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the state file on disk: file names, the bytes a save writes, the
 // errors of load and save with their exact texts, the advisory lock between
 // instances, and, when run as root, real faults (read-only folder and file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the state file on disk on Windows: full paths as the system gives
 // them, wide file names, the bytes a save writes, the errors of load and save
 // with their exact texts (the system's message in the user's language,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the state file's text rules: joining and splitting field lists,
 // integer fields, trimming, lines, upper-cased names, the entry list's
 // case-insensitive look-up (one rule on every platform, checked against a

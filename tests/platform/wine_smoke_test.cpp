@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment the Windows tests run in: under wine the locale a test is
 // started with (LC_ALL, else LC_CTYPE, else LANG) decides the ANSI code page,
 // CP_ACP conversions use that code page, and files with non-ASCII names can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the binding's tests add to the shared test support: the keeper run
 // over a widget tree with the widget kinds, giving the lines it wrote or
 // taking lines to restore, and a file's inode to count saves by.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of FormState, the Qt-style API: a realistic Designer settings
 // dialog kept and restored whole; restore and save returning false only for
 // file errors, with the keeper's texts; the automatic saves (once per

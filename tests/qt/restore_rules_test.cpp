@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of how entries are applied to live widgets: a value that no longer
 // fits leaves the widget as it was and is reported with its reason; the two
 // list modes (the application's items kept and the saved item found by its

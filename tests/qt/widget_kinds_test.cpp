@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the widget kinds on real widgets: every kind's entry line for a
 // given state and the state that line brings back into a fresh widget;
 // which classes each kind claims (subclasses included); the walk over the

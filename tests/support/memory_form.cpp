@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory controls' behaviour and the main window's design values.
 #include "memory_form.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory form for exercising the keeper without a toolkit: one small
 // class per kind of control, with exactly the control behaviour the keeper
 // relies on (what replacing items does to the selection, clamping, the check

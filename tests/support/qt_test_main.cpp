@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of the Qt test binaries: the one QApplication every test shares,
 // on the offscreen platform unless the environment names another, with a
 // private runtime folder so Qt has nothing to warn about.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared test helpers: temporary folders, bytes, the unprivileged file
 // identity and the untouched state file.
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests share: a temporary folder (also as the current folder of a
 // test), whole-file bytes, file access as an unprivileged user, and the state
 // file of the main window closed untouched, held once in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Starts the program the way a desktop menu does, from the Exec line of its
 installed desktop entry, in a temporary folder under a private Xvfb server;
 takes a screenshot once its window is up, closes the window politely and

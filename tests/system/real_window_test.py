@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Starts the built program for real under a private Xvfb server, in a
 temporary folder, and checks the state file it writes when it is closed
 politely (WM_DELETE_WINDOW) and when it receives SIGTERM. Exit code 77 means

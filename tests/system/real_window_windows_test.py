@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Starts the Windows program (formkeeper.exe) for real under wine and a
 private Xvfb server, in temporary folders, and checks what it writes to the
 state file: closed politely (WM_DELETE_WINDOW, which wine turns into

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private Xvfb server and a few X helpers for tests and tools that drive
 the real program: start the server on a free display, wait for a process's
 window, close it politely with WM_DELETE_WINDOW, take a screenshot."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's own pieces against real widgets: the page control's
 // no-active-page state and its kind, a check box's handler as the keeper and
 // the user reach it, the list box under focus, the up-down spinner, a control

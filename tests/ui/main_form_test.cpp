@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window against real widgets: its component tree, what it writes
 // when closed, what it restores when created, the reload and show-value
 // buttons, the optional panel, file errors in the error box, and its layout.

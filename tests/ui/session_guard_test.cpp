@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session guard: a termination signal or the session manager's commit
 // request saves the window's state as a close does, and a failed save is
 // reported without keeping the program from ending on a signal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the window tests.
 #include "ui_test_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the window tests, beside the shared ones of test_support.h: a
 // recorder for the message boxes and a snapshot of a form's kept state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 component layer over real common controls (under wine): each
 // view's contract as the keeper relies on it, one table per control, and
 // the form's scaling, Tab order, close and session end. Message boxes go to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on Windows (under wine): built from the shared design in
 // creation order, scaled, restoring and saving the state file through its
 // handlers, with the error box for a state file that cannot be read or

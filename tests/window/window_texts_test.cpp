@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's text rules: the application title from the program's file
 // name, what the standard error box says about an error, and its text.
 #include "window_texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program entry on Windows: the common controls, the main window frmMain
 // (which restores its state as it is created), and the message loop until
 // the window closes. No command line, no environment: the state file is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a whole file while holding at most a given number of bytes, shared
 // by every platform's ReadFile. Internal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error texts of the state file's operations.
 #include "file_errors.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of the state file's errors, shared by every platform's file
 // operations: "Cannot open file "<full path>". <system message>" and its two
 // siblings. Internal.

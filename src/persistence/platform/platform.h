@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform seam of the persistence library: what the portable core needs
 // of the operating system, implemented once per platform (platform/posix/
 // over POSIX and iconv, platform/win32/ over Win32). Nothing else in the core

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dispatch point, the application title and the two standard boxes.
 #include "application.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt application object and the window's one dispatch point for event
 // handlers. Qt's event loop is not exception-safe, so no exception may cross
 // a Qt frame: every handler of the window runs through Dispatch(), which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt front-end's builder of window designs.
 #include "design_builder.h"
 

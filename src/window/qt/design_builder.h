@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds a window design (main_window_design.h) out of plain Qt widgets:
 // every component in creation order, named after it (objectName), with its
 // parent, its design geometry (scaled by the design metrics), its texts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the window's font once and scales design values by it.
 #include "design_metrics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Design metrics: the window was designed at 96 dots per inch with a font
 // whose text height was window::kDesignTextHeight pixels. Every position and
 // size goes through Scaled(), which multiplies by the measured text height

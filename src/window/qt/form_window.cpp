@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's creation and close events through the dispatch point.
 #include "form_window.h"
 

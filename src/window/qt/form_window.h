@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A top-level window whose creation and close handlers run through the
 // dispatch point, and whose close is abandoned when its close handler fails:
 // a state file that cannot be saved keeps the window open. The session guard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window frmMain on Linux: the shared design built from plain Qt
 // widgets, kept by the keeper through the Qt binding, and its handlers. Its
 // keeper restores the controls from the state file "WXYZ.TXT" when the

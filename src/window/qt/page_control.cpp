@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page control's "no page active" state over a QTabWidget: the current
 // page is hidden and no tab, nor the pane's join to a tab, is drawn
 // selected, while Qt keeps its current index.

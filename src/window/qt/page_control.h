@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's page control: a QTabWidget that can also have no active page
 // although it has pages. The keeper may restore an index beyond the pages
 // (or the -1 it saved for that state), and then the control really shows no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's thin widgets and layout helpers.
 #include "widgets.h"
 

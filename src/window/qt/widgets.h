@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few things the window's design asks of Qt that plain widgets do not
 // do on their own: a panel with a centred caption and a colour of its own,
 // an up-down spinner stepping the number of an edit box, a control that

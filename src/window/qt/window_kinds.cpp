@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's page control kind and the window's table of kinds.
 #include "window_kinds.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kinds the keeper uses for the window: the binding's widget kinds with
 // the window's own page control (page_control.h) registered before them, so
 // that it wins over the binding's QTabWidget kind. It writes the same field,

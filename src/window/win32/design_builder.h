@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds a window design (main_window_design.h) on a Win32 form: every
 // component in creation order, with its parent, its design bounds (scaled by
 // the form), its texts, items, colours, fonts and handlers. The handlers are

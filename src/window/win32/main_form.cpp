@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's construction from the shared design, and its handlers.
 #include "main_form.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window frmMain on Windows: the shared design built over the
 // Win32 component layer, and its handlers. Its keeper restores the controls
 // from the state file "WXYZ.TXT" when the window is created and writes them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code pages on POSIX: the locale's character set, converted with iconv.
 #include <iconv.h>
 #include <langinfo.h>

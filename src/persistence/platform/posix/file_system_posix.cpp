@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files on POSIX: full paths, existence, deletion, reading, and a crash-safe
 // save. A save never truncates the file in place: the new bytes go to a
 // temporary file in the same folder that is flushed and renamed over the old

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code pages on Windows: the ANSI code page (GetACP), converted with the
 // system's MultiByteToWideChar and WideCharToMultiByte through UTF-16. Writing
 // uses the system's best-fit mapping (the calls' default behaviour), so a

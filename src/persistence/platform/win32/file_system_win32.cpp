@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files on Windows: full paths, existence, deletion, reading, and a crash-safe
 // save, all through the wide-character calls so that any folder name works.
 // A save never truncates the file in place: the new bytes go to a temporary

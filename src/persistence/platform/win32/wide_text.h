@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 and UTF-16 on Windows: the library's text is UTF-8, the system's wide
 // calls take UTF-16. Shared by the code-page and the file operations of this
 // platform. Internal.
