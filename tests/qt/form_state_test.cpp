@@ -235,15 +235,42 @@ TEST_F(BindingTest, FailedSaveKeepsThePreviousFileAndSaysWhy) {
   EXPECT_EQ(state.errorString(), "") << "a success clears the last error";
 }
 
+// The application's identity and configuration home for one test, put
+// back as they were when it ends: the default file path follows all three.
+class ApplicationConfig {
+ public:
+  ApplicationConfig(const char* organization, const char* application)
+      : organization_(QCoreApplication::organizationName()),
+        application_(QCoreApplication::applicationName()),
+        config_home_(qgetenv("XDG_CONFIG_HOME")) {
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
+  }
+  ~ApplicationConfig() {
+    QCoreApplication::setOrganizationName(organization_);
+    QCoreApplication::setApplicationName(application_);
+    if (config_home_.isNull()) {
+      qunsetenv("XDG_CONFIG_HOME");
+    } else {
+      qputenv("XDG_CONFIG_HOME", config_home_);
+    }
+  }
+  ApplicationConfig(const ApplicationConfig&) = delete;
+  ApplicationConfig& operator=(const ApplicationConfig&) = delete;
+
+  static void SetHome(const fs::path& home) { qputenv("XDG_CONFIG_HOME", home.string().c_str()); }
+
+ private:
+  QString organization_;
+  QString application_;
+  QByteArray config_home_;
+};
+
 // The default place: the application's configuration folder, made when
 // needed; the file named after the form.
 TEST_F(BindingTest, DefaultFileLivesInTheApplicationsConfigurationFolder) {
-  const QString organization = QCoreApplication::organizationName();
-  const QString application = QCoreApplication::applicationName();
-  const QByteArray config_home = qgetenv("XDG_CONFIG_HOME");
-  qputenv("XDG_CONFIG_HOME", (Folder() / "config").string().c_str());
-  QCoreApplication::setOrganizationName("Example Org");
-  QCoreApplication::setApplicationName("demo");
+  const ApplicationConfig config("Example Org", "demo");
+  ApplicationConfig::SetHome(Folder() / "config");
 
   SettingsDialog dialog;
   const fs::path expected = Folder() / "config/Example Org/demo/SettingsDialog.txt";
@@ -260,25 +287,13 @@ TEST_F(BindingTest, DefaultFileLivesInTheApplicationsConfigurationFolder) {
   FormState explicit_path(&dialog, "here.txt");
   EXPECT_TRUE(explicit_path.save());
   EXPECT_TRUE(fs::exists("here.txt"));
-
-  QCoreApplication::setOrganizationName(organization);
-  QCoreApplication::setApplicationName(application);
-  if (config_home.isNull()) {
-    qunsetenv("XDG_CONFIG_HOME");
-  } else {
-    qputenv("XDG_CONFIG_HOME", config_home);
-  }
 }
 
 // The default file's folder that cannot be made is named, with the real
 // cause: not the file's "No such file or directory" but the first folder
 // that could not be created and the system's reason for it.
 TEST_F(BindingTest, AFolderThatCannotBeMadeIsNamedWithItsCause) {
-  const QByteArray config_home = qgetenv("XDG_CONFIG_HOME");
-  const QString organization = QCoreApplication::organizationName();
-  const QString application = QCoreApplication::applicationName();
-  QCoreApplication::setOrganizationName("Org");
-  QCoreApplication::setApplicationName("demo");
+  const ApplicationConfig config("Org", "demo");
   struct Case {
     const char* what;
     std::function<void(const fs::path& home)> stage;
@@ -302,7 +317,7 @@ TEST_F(BindingTest, AFolderThatCannotBeMadeIsNamedWithItsCause) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path home = Folder() / c.what;
-    qputenv("XDG_CONFIG_HOME", home.string().c_str());
+    ApplicationConfig::SetHome(home);
     c.stage(home);
     SettingsDialog dialog;
     FormState state(&dialog);
@@ -313,13 +328,6 @@ TEST_F(BindingTest, AFolderThatCannotBeMadeIsNamedWithItsCause) {
     EXPECT_EQ(state.errorString().toStdString(),
               "Cannot create folder \"" + (home / c.folder).string() + "\". " + c.reason);
     fs::permissions(home, fs::perms::owner_all);
-  }
-  QCoreApplication::setOrganizationName(organization);
-  QCoreApplication::setApplicationName(application);
-  if (config_home.isNull()) {
-    qunsetenv("XDG_CONFIG_HOME");
-  } else {
-    qputenv("XDG_CONFIG_HOME", config_home);
   }
 }
 
