@@ -35,6 +35,11 @@
 //                                                               place) ; sort column (-1 none) ;
 //                                                               order 0/1
 //
+// Read-only text widgets (a QLineEdit, QPlainTextEdit or plain-text
+// QTextEdit with isReadOnly()) show what the application puts there: they
+// are neither written nor restored unless WidgetForm::SetReadOnlyKept
+// allows it, and the report says they were skipped and why.
+//
 // A QButtonGroup that is not exclusive groups its buttons only for their
 // signals: it is no radio group and writes no entry; each of its buttons is
 // kept by its own kind (a check box by its check-box entry), so no entry of
@@ -140,6 +145,8 @@ class WidgetComponent final : public Component {
   bool IsRoot() const { return root_; }
   ListMode GetListMode() const { return list_mode_; }
   bool SecretAllowed() const { return secret_allowed_; }
+  // Whether a read-only text widget is kept (WidgetForm::SetReadOnlyKept).
+  bool ReadOnlyKept() const { return read_only_kept_; }
 
  private:
   friend class WidgetForm;
@@ -151,6 +158,7 @@ class WidgetComponent final : public Component {
   ListMode list_mode_ = ListMode::kKeepItems;
   bool secret_allowed_ = false;
   bool root_ = false;
+  bool read_only_kept_ = false;
 };
 
 // A widget tree as the keeper's form. It lists nothing until walked by
@@ -193,6 +201,15 @@ class WidgetForm : public ComponentOwner {
   // the report says it was skipped and why.
   void SetSecretAllowed(const QLineEdit* edit, bool allowed);
 
+  // Whether read-only text widgets (a QLineEdit, QPlainTextEdit or
+  // plain-text QTextEdit with isReadOnly(): display fields, logs) are
+  // written and restored; not by default, and then the report says each
+  // was skipped and why. Per form, and per widget, which wins over the
+  // form's choice.
+  void SetReadOnlyKept(bool kept) { read_only_kept_ = kept; }
+  bool ReadOnlyKept() const { return read_only_kept_; }
+  void SetReadOnlyKept(const QWidget* widget, bool kept);
+
   // An excluded object is not part of the form (as if it had no name); its
   // children still are.
   void SetExcluded(const QObject* object, bool excluded);
@@ -210,6 +227,8 @@ class WidgetForm : public ComponentOwner {
     ListMode list_mode = ListMode::kKeepItems;
     bool secret_allowed = false;
     bool excluded = false;
+    bool has_read_only_kept = false;
+    bool read_only_kept = false;
   };
   // How an object's kind is decided.
   enum class Decide { kByClass, kGroupBox, kTextEdit, kButtonGroup, kPerObject };
@@ -245,6 +264,7 @@ class WidgetForm : public ComponentOwner {
   };
   RecentClass recent_classes_[64];  // by the top 6 bits of a hash
   std::vector<const QMetaObject*> per_object_classes_;
+  bool read_only_kept_ = false;
   // One key per class and state of the classes whose kind follows both.
   struct StateKey {
     const QMetaObject* meta;

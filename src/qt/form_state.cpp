@@ -271,6 +271,21 @@ void FormState::setSecretAllowed(const QLineEdit* edit, bool allowed) {
   }
 }
 
+void FormState::setReadOnlyKept(bool kept) {
+  if (form_ != nullptr) form_->SetReadOnlyKept(kept);
+}
+
+bool FormState::readOnlyKept() const { return form_ != nullptr && form_->ReadOnlyKept(); }
+
+void FormState::setReadOnlyKept(const QWidget* widget, bool kept) {
+  if (form_ == nullptr || widget == nullptr) return;
+  try {
+    form_->SetReadOnlyKept(widget, kept);
+  } catch (...) {
+    error_ = ErrorText(std::current_exception());
+  }
+}
+
 void FormState::setExcluded(const QObject* object, bool excluded) {
   if (form_ == nullptr || object == nullptr) return;
   try {

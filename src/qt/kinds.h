@@ -35,6 +35,15 @@ std::shared_ptr<const KindAdapter> MakeSplitterKind();
 std::shared_ptr<const KindAdapter> MakeHeaderKind();
 std::shared_ptr<const KindAdapter> MakeWindowKind();
 
+// Whether a text widget that is read_only is left out (a display field,
+// unless the application keeps it: WidgetForm::SetReadOnlyKept), and the
+// reason its report then gives.
+inline bool SkipsReadOnly(bool read_only, const WidgetComponent& component) {
+  return read_only && !component.ReadOnlyKept();
+}
+inline constexpr char kReadOnlyReason[] =
+    "read-only (a display field): kept only when the application asks for it";
+
 inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

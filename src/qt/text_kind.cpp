@@ -23,16 +23,18 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
     return edit != nullptr && !edit->acceptRichText();
   }
 
-  KindResult CaptureWidget(const QWidget& widget, const WidgetComponent& /*component*/,
+  KindResult CaptureWidget(const QWidget& widget, const WidgetComponent& component,
                            FieldList& fields) const override {
+    if (SkipsReadOnly(ReadOnly(widget), component)) return KindResult::Skipped(kReadOnlyReason);
     std::string& utf8 = Scratch();
     AppendUtf8(Text(widget), &utf8);
     AppendEscapedMultiLine(utf8, &fields.AppendEmpty());
     return KindResult::Written();
   }
 
-  KindResult ApplyWidget(QWidget& widget, const WidgetComponent& /*component*/,
+  KindResult ApplyWidget(QWidget& widget, const WidgetComponent& component,
                          const FieldList& fields) const override {
+    if (SkipsReadOnly(ReadOnly(widget), component)) return KindResult::Skipped(kReadOnlyReason);
     // Untrimmed: the escape already protects the ends.
     if (fields.Count() == 0) return KindResult::Restored();
     std::string& utf8 = Scratch();
@@ -54,6 +56,12 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
     static thread_local std::string text;
     text.clear();
     return text;
+  }
+
+  static bool ReadOnly(const QWidget& widget) {
+    const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget);
+    return plain != nullptr ? plain->isReadOnly()
+                            : qobject_cast<const QTextEdit*>(&widget)->isReadOnly();
   }
 
   // The text as the widget holds it. toPlainText() would also turn

@@ -150,6 +150,9 @@ void WidgetForm::Visit(QObject* object, bool root) {
       component.list_mode_ =
           options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
       component.secret_allowed_ = options != nullptr && options->secret_allowed;
+      component.read_only_kept_ = options != nullptr && options->has_read_only_kept
+                                      ? options->read_only_kept
+                                      : read_only_kept_;
     }
   }
   if (!info.enter) return;
@@ -254,6 +257,12 @@ void WidgetForm::SetListMode(const QObject* object, ListMode mode) {
 
 void WidgetForm::SetSecretAllowed(const QLineEdit* edit, bool allowed) {
   OptionsOf(edit).secret_allowed = allowed;
+}
+
+void WidgetForm::SetReadOnlyKept(const QWidget* widget, bool kept) {
+  Options& options = OptionsOf(widget);
+  options.has_read_only_kept = true;
+  options.read_only_kept = kept;
 }
 
 void WidgetForm::SetExcluded(const QObject* object, bool excluded) {
