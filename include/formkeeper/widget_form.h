@@ -34,11 +34,38 @@
 //                              by the view's name)              order (logical column at each
 //                                                               place) ; sort column (-1 none) ;
 //                                                               order 0/1
+//   combo box text             an editable QComboBox, in the    the edit text
+//                              entry NAME.TEXT
+//   expanded items             QTreeView, in the entry          paths of the expanded items
+//                              NAME.EXPANDED                    (below)
+//
+// A second entry of one object (an editable combo box's text, a tree
+// view's expanded items) is named by the object's name and a suffix,
+// ".TEXT" or ".EXPANDED", so that the object's first entry keeps its
+// bytes. A Designer name is a C++ identifier and never holds ".", so no
+// Designer widget's own entry can take such a name; the keeper accepts it
+// (no "=", no line break), and it differs ignoring case from the first.
+// Each entry has its own kind, applied right after the first: the combo
+// box's index is restored before its typed text, which the index would
+// replace. The typed text is checked as an edit box's text is (length,
+// validator, input mask).
 //
 // Read-only text widgets (a QLineEdit, QPlainTextEdit or plain-text
-// QTextEdit with isReadOnly()) show what the application puts there: they
-// are neither written nor restored unless WidgetForm::SetReadOnlyKept
-// allows it, and the report says they were skipped and why.
+// QTextEdit with isReadOnly(), an editable combo box whose line edit is
+// read-only) show what the application puts there: they are neither
+// written nor restored unless WidgetForm::SetReadOnlyKept allows it, and
+// the report says they were skipped and why.
+//
+// Expanded items: the items of a tree view that are expanded and shown
+// (every item above them expanded too), each as the path of its first
+// column's texts from the top, joined with "/", a list of paths in one
+// field. Inside a text a backslash is written "\\", a "/" "\/", and every
+// character below 32 "\xHH"; reading undoes these, and any other
+// backslash stands for itself. An item shown in the list is expanded and
+// every other shown item collapsed; items whose paths are the same share
+// one state. At most 1,000 paths are written (the first in the tree's
+// order); an entry with more is rejected. The paths that no longer lead to
+// an item are named in the report (rejected), the others applied.
 //
 // A QButtonGroup that is not exclusive groups its buttons only for their
 // signals: it is no radio group and writes no entry; each of its buttons is
@@ -48,7 +75,8 @@
 // For example: EDIT1=abc, LISTBOX1=one,two,"a b";1, GROUPBOX1=1,
 // NOTES="first\nsecond ""quoted""; end" (for the text: first, a line
 // break, second "quoted"; end), SPLITTER1=200,440,
-// TREEVIEW1=120,80,200;0,2,1;1;0, SETTINGSDIALOG=100,80,640,480;0.
+// TREEVIEW1=120,80,200;0,2,1;1;0, SETTINGSDIALOG=100,80,640,480;0,
+// SERVER.TEXT=10.0.0.7:5432, FOLDERS.EXPANDED=Network,Network/TCP\/IP.
 //
 // Multi-line text is kept in one field and escaped so that the file never
 // holds a raw line break or control character and the text survives the
@@ -64,10 +92,11 @@
 // Designer form and of code that makes parents first - except that the
 // pages of a stacked widget (and of a tab widget) come in page order, since
 // Qt reorders a stack's children as it shows its pages. Non-widget objects
-// such as a QButtonGroup count. The walk does not enter the insides of
-// Qt's composite widgets (spin boxes, combo boxes, item views, text edits,
-// the standard dialogs), nor a child window of the form (a dialog created
-// with the form as parent, which is a form of its own).
+// such as a QButtonGroup count. An object's second entry comes right after
+// it. The walk does not enter the insides of Qt's composite widgets (spin
+// boxes, combo boxes, item views, text edits, the standard dialogs), nor a
+// child window of the form (a dialog created with the form as parent, which
+// is a form of its own).
 //
 // Checking a check box from the file emits toggled() and stateChanged() as
 // setChecked does; clicked() is not emitted.
@@ -128,15 +157,26 @@ enum class ListMode {
 
 class WidgetForm;
 
-// One named object of a WidgetForm, as the keeper sees it.
+// Which entry of its object a component stands for (see the second
+// entries at the top of this file).
+enum class WidgetPart {
+  kWhole,          // the object's own entry, under its name
+  kEditText,       // an editable combo box's typed text, NAME.TEXT
+  kExpandedItems,  // a tree view's expanded items, NAME.EXPANDED
+};
+
+// One named object of a WidgetForm, or one part of it, as the keeper sees it.
 class WidgetComponent final : public Component {
  public:
-  // The objectName in UTF-8 (converted once, when first asked for).
+  // The objectName in UTF-8, with the part's suffix (converted once, when
+  // first asked for).
   std::string Name() const override;
-  // The object's class (its QMetaObject); for a group box or a text edit,
-  // whose kind depends on their state, the class together with that state
-  // (checkable, holding radio buttons; plain text only); nullptr for the
-  // root and for the classes given to WidgetForm::DecideKindPerObject.
+  // The object's class (its QMetaObject); for a group box, a text edit or a
+  // button group, whose kind depends on their state, the class together
+  // with that state (checkable, holding radio buttons; plain text only;
+  // exclusive); for a second entry, the class together with the part;
+  // nullptr for the root and for the classes given to
+  // WidgetForm::DecideKindPerObject.
   const void* KindKey() const override { return key_; }
 
   // The object; nullptr once it has been destroyed.
@@ -145,6 +185,8 @@ class WidgetComponent final : public Component {
   bool IsRoot() const { return root_; }
   ListMode GetListMode() const { return list_mode_; }
   bool SecretAllowed() const { return secret_allowed_; }
+  // The entry of the object this component stands for.
+  WidgetPart Part() const { return part_; }
   // Whether a read-only text widget is kept (WidgetForm::SetReadOnlyKept).
   bool ReadOnlyKept() const { return read_only_kept_; }
 
@@ -158,6 +200,7 @@ class WidgetComponent final : public Component {
   ListMode list_mode_ = ListMode::kKeepItems;
   bool secret_allowed_ = false;
   bool root_ = false;
+  WidgetPart part_ = WidgetPart::kWhole;
   bool read_only_kept_ = false;
 };
 
@@ -202,13 +245,20 @@ class WidgetForm : public ComponentOwner {
   void SetSecretAllowed(const QLineEdit* edit, bool allowed);
 
   // Whether read-only text widgets (a QLineEdit, QPlainTextEdit or
-  // plain-text QTextEdit with isReadOnly(): display fields, logs) are
-  // written and restored; not by default, and then the report says each
-  // was skipped and why. Per form, and per widget, which wins over the
-  // form's choice.
+  // plain-text QTextEdit with isReadOnly(), an editable combo box whose line
+  // edit is read-only: display fields, logs) are written and restored; not
+  // by default, and then the report says each was skipped and why. Per
+  // form, and per widget, which wins over the form's choice.
   void SetReadOnlyKept(bool kept) { read_only_kept_ = kept; }
   bool ReadOnlyKept() const { return read_only_kept_; }
   void SetReadOnlyKept(const QWidget* widget, bool kept);
+
+  // Whether an object's second entry (an editable combo box's typed text,
+  // a tree view's expanded items) is listed as a component of its own,
+  // right after the object's; on by default. Off, the form lists exactly
+  // its named objects, as a form whose components are fixed needs.
+  void SetSecondEntriesListed(bool listed) { second_entries_listed_ = listed; }
+  bool SecondEntriesListed() const { return second_entries_listed_; }
 
   // An excluded object is not part of the form (as if it had no name); its
   // children still are.
@@ -238,16 +288,25 @@ class WidgetForm : public ComponentOwner {
     Decide decide = Decide::kByClass;
     bool radio = false;  // a QRadioButton
     bool stack = false;  // a QStackedWidget: its pages in page order
+    // The second entry its objects may have (kWhole: none).
+    WidgetPart part = WidgetPart::kWhole;
   };
 
   Options& OptionsOf(const QObject* object);
   const ClassInfo& InfoOf(const QMetaObject* meta);
   const ClassInfo& FindInfo(const QMetaObject* meta);
   const void* KeyOf(QObject* object, const ClassInfo& info, bool root);
+  // The key of object's second entry part.
+  const void* PartKeyOf(const QObject* object, const ClassInfo& info, WidgetPart part);
+  const void* StateKeyOf(const QMetaObject* meta, int state);
   // False when box is surely no radio group (a quick test before the exact
   // one).
   bool MayBeRadioGroup(const QGroupBox& box);
   void Visit(QObject* object, bool root);
+  // Lists object, and its second entry, unless it is left out of the form.
+  void List(QObject* object, const ClassInfo& info, bool root);
+  // The walk's next component, filled for object's part.
+  WidgetComponent& Next(QObject* object, const QString& name, WidgetPart part);
 
   QPointer<QWidget> root_;
   ListMode list_mode_ = ListMode::kKeepItems;
@@ -265,6 +324,7 @@ class WidgetForm : public ComponentOwner {
   RecentClass recent_classes_[64];  // by the top 6 bits of a hash
   std::vector<const QMetaObject*> per_object_classes_;
   bool read_only_kept_ = false;
+  bool second_entries_listed_ = true;
   // One key per class and state of the classes whose kind follows both.
   struct StateKey {
     const QMetaObject* meta;
@@ -283,18 +343,30 @@ class WidgetForm : public ComponentOwner {
 // splitter panes or columns) leaves the widget as it was and is reported
 // rejected with the reason. List kinds follow their ListMode. Copy the
 // table and AddFirst an application's kind to make it win over these.
+// The kinds added since (combo box text, expanded items) follow the table
+// header.
 const KindTable& WidgetKinds();
+
+// The classic six of WidgetKinds() alone (edit box, list box, combo box,
+// check box, radio group, page control), in their order: for a form whose
+// kept controls are fixed, so that no kind added since writes an entry the
+// form never wrote (a combo box's typed text).
+const KindTable& ClassicWidgetKinds();
 
 // The base of a kind over one QObject class W (which has Q_OBJECT): the
 // class test is qobject_cast<W*>, refined by Accepts; the capture and apply
 // receive the W and its component (for its options). Apply receives the
 // fields as split, untrimmed; use TrimField where blanks do not count.
+// A kind keeps one entry of its objects (KeptPart), their own unless it
+// says otherwise: an object's second entry is never another kind's.
 template <class W>
 class WidgetKind : public KindAdapter {
  public:
   bool Matches(const Component& component) const final {
     const W* widget = Cast(component);
-    return widget != nullptr && Accepts(*widget, static_cast<const WidgetComponent&>(component));
+    return widget != nullptr &&
+           static_cast<const WidgetComponent&>(component).Part() == KeptPart() &&
+           Accepts(*widget, static_cast<const WidgetComponent&>(component));
   }
   KindResult Capture(const Component& component, FieldList& fields) const final {
     const W* widget = Cast(component);
@@ -314,6 +386,8 @@ class WidgetKind : public KindAdapter {
   virtual bool Accepts(const W& /*widget*/, const WidgetComponent& /*component*/) const {
     return true;
   }
+  // The entry of its objects this kind keeps.
+  virtual WidgetPart KeptPart() const { return WidgetPart::kWhole; }
   virtual KindResult CaptureWidget(const W& widget, const WidgetComponent& component,
                                    FieldList& fields) const = 0;
   virtual KindResult ApplyWidget(W& widget, const WidgetComponent& component,

@@ -44,6 +44,16 @@ inline bool SkipsReadOnly(bool read_only, const WidgetComponent& component) {
 inline constexpr char kReadOnlyReason[] =
     "read-only (a display field): kept only when the application asks for it";
 
+// The kinds added since, each in a file of its own topic.
+// input_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeComboBoxTextKind();
+// tree_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeExpandedItemsKind();
+
+// The suffix of a part's entry name (".TEXT"); empty for kWhole.
+// widget_form.cpp
+std::string_view PartSuffix(WidgetPart part);
+
 inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -75,5 +85,24 @@ std::string JoinIntegers(const std::vector<int>& values);
 
 // "1" or "0", anything else nothing.
 std::optional<bool> ReadFlag(std::string_view field);
+
+// The values of the kinds added since, read from an entry's fields: one
+// reading per kind, for its apply and for any reader of a state file. Each
+// gives the value; or nothing with *why left empty when the entry has no
+// such field (the widget keeps its state); or nothing with *why set to the
+// reason when the field holds no such value.
+
+// Combo box text: the first field, trimmed (the edit box's reading).
+std::optional<std::string_view> ReadEditText(const FieldList& fields);
+// Expanded items: the paths, each the list of texts from the top (see
+// widget_form.h for the escape); at most kMostExpandedPaths. tree_kinds.cpp
+inline constexpr size_t kMostExpandedPaths = 1000;
+std::optional<std::vector<QStringList>> ReadExpandedPaths(const FieldList& fields,
+                                                          std::string* why);
+// A path as the entry holds it, and back (no escape undone that was not
+// written: a backslash that starts no escape stands for itself).
+// tree_kinds.cpp
+std::string JoinItemPath(const QStringList& texts);
+QStringList SplitItemPath(std::string_view path);
 
 }  // namespace formkeeper::qt

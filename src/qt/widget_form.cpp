@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -51,6 +52,9 @@ const QMetaObject* const kClosedClasses[] = {
     &QTabBar::staticMetaObject,
 };
 
+// The key states of second entries, apart from those of the objects' own.
+constexpr int kPartStates = 16;
+
 bool InheritsAny(const QMetaObject* meta, const auto& classes) {
   for (const QMetaObject* cls : classes) {
     if (meta->inherits(cls)) return true;
@@ -65,6 +69,19 @@ bool IsChildWindow(const QObject* object) {
   const auto* widget = static_cast<const QWidget*>(object);
   const Qt::WindowType type = widget->windowType();
   return type == Qt::Window || type == Qt::Dialog;
+}
+
+// Whether object, of a class that may have part, has it now.
+bool HasPart(const QObject* object, WidgetPart part) {
+  switch (part) {
+    case WidgetPart::kWhole:
+      return false;
+    case WidgetPart::kEditText:
+      return static_cast<const QComboBox*>(object)->isEditable();
+    case WidgetPart::kExpandedItems:
+      return true;
+  }
+  return false;
 }
 
 // Whether name is one Qt gives its own parts ("qt_...").
@@ -98,6 +115,7 @@ const char* OutcomeText(ControlOutcome outcome) {
 std::string WidgetComponent::Name() const {
   if (!name_ready_) {
     name_ = qt::ToUtf8(object_name_);
+    name_ += qt::PartSuffix(part_);
     name_ready_ = true;
   }
   return name_;
@@ -130,31 +148,7 @@ bool WidgetForm::LostSinceWalk() const {
 
 void WidgetForm::Visit(QObject* object, bool root) {
   const ClassInfo& info = InfoOf(object->metaObject());
-  QString name = object->objectName();
-  if (!name.isEmpty() && !IsQtsOwnName(name)) {
-    const Options* options = nullptr;
-    if (!options_.empty()) {
-      const auto found = options_.find(object);
-      if (found != options_.end()) options = &found->second;
-    }
-    if (options == nullptr || !options->excluded) {
-      if (walked_ == components_.size()) components_.emplace_back();
-      WidgetComponent& component = components_[walked_++];
-      if (component.object_.data() != object || !SameText(component.object_name_, name)) {
-        component.object_ = object;
-        component.object_name_ = std::move(name);
-        component.name_ready_ = false;
-      }
-      component.root_ = root;
-      component.key_ = KeyOf(object, info, root);
-      component.list_mode_ =
-          options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
-      component.secret_allowed_ = options != nullptr && options->secret_allowed;
-      component.read_only_kept_ = options != nullptr && options->has_read_only_kept
-                                      ? options->read_only_kept
-                                      : read_only_kept_;
-    }
-  }
+  List(object, info, root);
   if (!info.enter) return;
   if (info.stack) {
     // A stacked widget (also a QTabWidget's) lowers new pages and raises the
@@ -173,6 +167,50 @@ void WidgetForm::Visit(QObject* object, bool root) {
     if (IsChildWindow(child)) continue;
     Visit(child, false);
   }
+}
+
+void WidgetForm::List(QObject* object, const ClassInfo& info, bool root) {
+  const QString name = object->objectName();
+  if (name.isEmpty() || IsQtsOwnName(name)) return;
+  const Options* options = nullptr;
+  if (!options_.empty()) {
+    const auto found = options_.find(object);
+    if (found != options_.end()) options = &found->second;
+  }
+  if (options != nullptr && options->excluded) return;
+  const ListMode list_mode =
+      options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
+  const bool secret_allowed = options != nullptr && options->secret_allowed;
+  const bool read_only_kept =
+      options != nullptr && options->has_read_only_kept ? options->read_only_kept : read_only_kept_;
+  WidgetComponent& component = Next(object, name, WidgetPart::kWhole);
+  component.root_ = root;
+  component.key_ = KeyOf(object, info, root);
+  component.list_mode_ = list_mode;
+  component.secret_allowed_ = secret_allowed;
+  component.read_only_kept_ = read_only_kept;
+  if (!second_entries_listed_ || info.part == WidgetPart::kWhole) return;
+  if (!HasPart(object, info.part)) return;
+  // The second entry, right after the first, with the same options.
+  WidgetComponent& part = Next(object, name, info.part);
+  part.root_ = false;
+  part.key_ = PartKeyOf(object, info, info.part);
+  part.list_mode_ = list_mode;
+  part.secret_allowed_ = secret_allowed;
+  part.read_only_kept_ = read_only_kept;
+}
+
+WidgetComponent& WidgetForm::Next(QObject* object, const QString& name, WidgetPart part) {
+  if (walked_ == components_.size()) components_.emplace_back();
+  WidgetComponent& component = components_[walked_++];
+  if (component.object_.data() != object || component.part_ != part ||
+      !SameText(component.object_name_, name)) {
+    component.object_ = object;
+    component.object_name_ = name;
+    component.part_ = part;
+    component.name_ready_ = false;
+  }
+  return component;
 }
 
 const void* WidgetForm::KeyOf(QObject* object, const ClassInfo& info, bool root) {
@@ -195,8 +233,16 @@ const void* WidgetForm::KeyOf(QObject* object, const ClassInfo& info, bool root)
       state = static_cast<const QButtonGroup*>(object)->exclusive() ? 1 : 0;
       break;
   }
+  return StateKeyOf(object->metaObject(), state);
+}
+
+const void* WidgetForm::PartKeyOf(const QObject* object, const ClassInfo& info, WidgetPart part) {
+  if (info.decide == Decide::kPerObject) return nullptr;
+  return StateKeyOf(object->metaObject(), kPartStates + static_cast<int>(part));
+}
+
+const void* WidgetForm::StateKeyOf(const QMetaObject* meta, int state) {
   // A handful of classes and states: a short search finds the key.
-  const QMetaObject* meta = object->metaObject();
   for (const std::unique_ptr<StateKey>& key : state_keys_) {
     if (key->meta == meta && key->state == state) return key.get();
   }
@@ -230,6 +276,11 @@ const WidgetForm::ClassInfo& WidgetForm::FindInfo(const QMetaObject* meta) {
   info.enter = !InheritsAny(meta, kClosedClasses);
   info.radio = meta->inherits(&QRadioButton::staticMetaObject);
   info.stack = meta->inherits(&QStackedWidget::staticMetaObject);
+  if (meta->inherits(&QComboBox::staticMetaObject)) {
+    info.part = WidgetPart::kEditText;
+  } else if (meta->inherits(&QTreeView::staticMetaObject)) {
+    info.part = WidgetPart::kExpandedItems;
+  }
   if (InheritsAny(meta, per_object_classes_)) {
     info.decide = Decide::kPerObject;
   } else if (meta->inherits(&QGroupBox::staticMetaObject)) {
@@ -274,6 +325,22 @@ void WidgetForm::DecideKindPerObject(const QMetaObject& cls) {
   classes_.clear();
   std::fill(std::begin(recent_classes_), std::end(recent_classes_), RecentClass{});
 }
+
+namespace qt {
+
+std::string_view PartSuffix(WidgetPart part) {
+  switch (part) {
+    case WidgetPart::kWhole:
+      return {};
+    case WidgetPart::kEditText:
+      return ".TEXT";
+    case WidgetPart::kExpandedItems:
+      return ".EXPANDED";
+  }
+  return {};
+}
+
+}  // namespace qt
 
 const QLoggingCategory& LoggingCategory() { return kLog(); }
 

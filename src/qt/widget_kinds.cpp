@@ -8,26 +8,50 @@
 
 namespace formkeeper {
 
+namespace {
+
+// The classic six in their fixed order, added to table.
+KindTable& AddClassicKinds(KindTable& table) {
+  return table.Add(qt::MakeEditKind())
+      .Add(qt::MakeListBoxKind())
+      .Add(qt::MakeComboBoxKind())
+      .Add(qt::MakeCheckBoxKind())
+      .Add(qt::MakeRadioGroupKind())
+      .Add(qt::MakePageControlKind());
+}
+
+}  // namespace
+
 const KindTable& WidgetKinds() {
   // The root window first: a form's root may be of any class, also one
   // that another kind keeps. Then the classic six in their fixed order; the
-  // others claim classes none of the earlier ones does.
-  static const KindTable table = KindTable()
-                                     .Add(qt::MakeWindowKind())
-                                     .Add(qt::MakeEditKind())
-                                     .Add(qt::MakeListBoxKind())
-                                     .Add(qt::MakeComboBoxKind())
-                                     .Add(qt::MakeCheckBoxKind())
-                                     .Add(qt::MakeRadioGroupKind())
-                                     .Add(qt::MakePageControlKind())
-                                     .Add(qt::MakeGroupBoxKind())
-                                     .Add(qt::MakeSpinBoxKind())
-                                     .Add(qt::MakeNumberBoxKind())
-                                     .Add(qt::MakeSliderKind())
-                                     .Add(qt::MakeDateTimeKind())
-                                     .Add(qt::MakeMultiLineTextKind())
-                                     .Add(qt::MakeSplitterKind())
-                                     .Add(qt::MakeHeaderKind());
+  // others claim classes none of the earlier ones does (or another entry of
+  // an object: combo box text, expanded items).
+  static const KindTable table = [] {
+    KindTable kinds;
+    kinds.Add(qt::MakeWindowKind());
+    AddClassicKinds(kinds)
+        .Add(qt::MakeGroupBoxKind())
+        .Add(qt::MakeSpinBoxKind())
+        .Add(qt::MakeNumberBoxKind())
+        .Add(qt::MakeSliderKind())
+        .Add(qt::MakeDateTimeKind())
+        .Add(qt::MakeMultiLineTextKind())
+        .Add(qt::MakeSplitterKind())
+        .Add(qt::MakeHeaderKind())
+        .Add(qt::MakeComboBoxTextKind())
+        .Add(qt::MakeExpandedItemsKind());
+    return kinds;
+  }();
+  return table;
+}
+
+const KindTable& ClassicWidgetKinds() {
+  static const KindTable table = [] {
+    KindTable kinds;
+    AddClassicKinds(kinds);
+    return kinds;
+  }();
   return table;
 }
 

@@ -45,7 +45,7 @@ class PageControlKind final : public WidgetKind<PageControl> {
 
 const KindTable& WindowKinds() {
   static const KindTable table =
-      KindTable(WidgetKinds()).AddFirst(std::make_shared<PageControlKind>());
+      KindTable(ClassicWidgetKinds()).AddFirst(std::make_shared<PageControlKind>());
   return table;
 }
 
