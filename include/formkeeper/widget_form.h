@@ -36,6 +36,10 @@
 //                                                               order 0/1
 //   combo box text             an editable QComboBox, in the    the edit text
 //                              entry NAME.TEXT
+//   key sequence               QKeySequenceEdit                 the sequence in portable text
+//                                                               (Ctrl+Shift+K; "Ctrl+K, Ctrl+C")
+//   calendar                   QCalendarWidget                  the selected date, ISO 8601
+//   tool box                   QToolBox                         current index
 //   expanded items             QTreeView, in the entry          paths of the expanded items
 //                              NAME.EXPANDED                    (below)
 //
@@ -76,7 +80,8 @@
 // NOTES="first\nsecond ""quoted""; end" (for the text: first, a line
 // break, second "quoted"; end), SPLITTER1=200,440,
 // TREEVIEW1=120,80,200;0,2,1;1;0, SETTINGSDIALOG=100,80,640,480;0,
-// SERVER.TEXT=10.0.0.7:5432, FOLDERS.EXPANDED=Network,Network/TCP\/IP.
+// SERVER.TEXT=10.0.0.7:5432, SHORTCUT="Ctrl+K, Ctrl+C", DUE=2024-05-17,
+// FOLDERS.EXPANDED=Network,Network/TCP\/IP.
 //
 // Multi-line text is kept in one field and escaped so that the file never
 // holds a raw line break or control character and the text survives the
@@ -94,9 +99,9 @@
 // Qt reorders a stack's children as it shows its pages. Non-widget objects
 // such as a QButtonGroup count. An object's second entry comes right after
 // it. The walk does not enter the insides of Qt's composite widgets (spin
-// boxes, combo boxes, item views, text edits, the standard dialogs), nor a
-// child window of the form (a dialog created with the form as parent, which
-// is a form of its own).
+// boxes, combo boxes, item views, text edits, key sequence edits, the
+// standard dialogs), nor a child window of the form (a dialog created with
+// the form as parent, which is a form of its own).
 //
 // Checking a check box from the file emits toggled() and stateChanged() as
 // setChecked does; clicked() is not emitted.
@@ -343,8 +348,8 @@ class WidgetForm : public ComponentOwner {
 // splitter panes or columns) leaves the widget as it was and is reported
 // rejected with the reason. List kinds follow their ListMode. Copy the
 // table and AddFirst an application's kind to make it win over these.
-// The kinds added since (combo box text, expanded items) follow the table
-// header.
+// The kinds added since (combo box text, key sequence, calendar, tool box,
+// expanded items) follow the table header.
 const KindTable& WidgetKinds();
 
 // The classic six of WidgetKinds() alone (edit box, list box, combo box,

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Input widgets the classic kinds leave out: an editable combo box's typed
-// text, in an entry of its own, NAME.TEXT, so that the combo box's items
-// and index keep their entry and its bytes. Each reads its entry with its
-// one reading of kinds.h and checks the value against the live widget
-// before touching it.
+// text (in an entry of its own, NAME.TEXT, so that the combo box's items and
+// index keep their entry and its bytes), a key sequence edit's sequence in
+// portable text, a calendar's selected date in ISO 8601 and a tool box's
+// current page. Each reads its entry with its one reading of kinds.h and
+// checks the value against the live widget before touching it.
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
+#include <QToolBox>
 #include <QValidator>
 
 #include "kinds.h"
@@ -16,7 +20,65 @@ std::optional<std::string_view> ReadEditText(const FieldList& fields) {
   return TrimmedField(fields, 0);
 }
 
+std::optional<QKeySequence> ReadKeySequence(const FieldList& fields, std::string* why) {
+  const std::optional<std::string_view> field = TrimmedField(fields, 0);
+  if (!field) return std::nullopt;
+  const QKeySequence sequence =
+      QKeySequence::fromString(ToQString(*field), QKeySequence::PortableText);
+  // Qt reads a key name it does not know as the unknown key (and a text
+  // that names no key at all as no sequence).
+  bool known = !sequence.isEmpty() || field->empty();
+  for (int i = 0; i < sequence.count(); ++i) {
+    if (sequence[i].key() == Qt::Key_unknown) known = false;
+  }
+  if (!known) {
+    *why = Quoted(*field) + " is not a key sequence";
+    return std::nullopt;
+  }
+  return sequence;
+}
+
+std::optional<QDate> ReadCalendarDate(const FieldList& fields, std::string* why) {
+  const std::optional<std::string_view> field = TrimmedField(fields, 0);
+  if (!field) return std::nullopt;
+  const QDate date = QDate::fromString(ToQString(*field), Qt::ISODate);
+  if (!date.isValid()) {
+    *why = Quoted(*field) + " is not a date (yyyy-MM-dd)";
+    return std::nullopt;
+  }
+  return date;
+}
+
+std::optional<int> ReadToolBoxPage(const FieldList& fields, std::string* why) {
+  const std::optional<std::string_view> field = TrimmedField(fields, 0);
+  if (!field) return std::nullopt;
+  const std::optional<int> index = ReadInteger(*field);
+  if (!index) {
+    *why = "page " + Quoted(*field) + " is not a number";
+    return std::nullopt;
+  }
+  // -1: no page, as a tool box without pages has.
+  if (*index < -1) {
+    *why = "page " + std::to_string(*index) + " does not exist";
+    return std::nullopt;
+  }
+  return index;
+}
+
 namespace {
+
+// What an apply reports for a reading that gave no value.
+KindResult NotRead(const std::string& why) {
+  return why.empty() ? KindResult::Restored() : KindResult::Rejected(why);
+}
+
+// A date for a reason, also one ISO 8601 cannot write (before year 0, as
+// a calendar's default minimum is).
+std::string DateText(QDate date) {
+  QString text = date.toString(Qt::ISODate);
+  if (text.isEmpty()) text = date.toString(QStringLiteral("yyyy-MM-dd"));
+  return ToUtf8(text);
+}
 
 // Why edit would not hold text (field, as the entry has it, for the
 // reason): longer than its maximum, refused by its validator, or changed
@@ -88,10 +150,99 @@ class ComboBoxTextKind final : public WidgetKind<QComboBox> {
   }
 };
 
+class KeySequenceKind final : public WidgetKind<QKeySequenceEdit> {
+ public:
+  std::string_view KindName() const override { return "key sequence"; }
+
+ protected:
+  KindResult CaptureWidget(const QKeySequenceEdit& edit, const WidgetComponent& /*component*/,
+                           FieldList& fields) const override {
+    AppendUtf8(edit.keySequence().toString(QKeySequence::PortableText), &fields.AppendEmpty());
+    return KindResult::Written();
+  }
+
+  KindResult ApplyWidget(QKeySequenceEdit& edit, const WidgetComponent& /*component*/,
+                         const FieldList& fields) const override {
+    std::string why;
+    const std::optional<QKeySequence> sequence = ReadKeySequence(fields, &why);
+    if (!sequence) return NotRead(why);
+    if (*sequence != edit.keySequence()) edit.setKeySequence(*sequence);
+    return KindResult::Restored();
+  }
+};
+
+class CalendarKind final : public WidgetKind<QCalendarWidget> {
+ public:
+  std::string_view KindName() const override { return "calendar"; }
+
+ protected:
+  KindResult CaptureWidget(const QCalendarWidget& calendar, const WidgetComponent& /*component*/,
+                           FieldList& fields) const override {
+    // A date ISO 8601 cannot write (before year 0) writes no entry.
+    const QString date = calendar.selectedDate().toString(Qt::ISODate);
+    if (!date.isEmpty()) AppendUtf8(date, &fields.AppendEmpty());
+    return KindResult::Written();
+  }
+
+  KindResult ApplyWidget(QCalendarWidget& calendar, const WidgetComponent& /*component*/,
+                         const FieldList& fields) const override {
+    std::string why;
+    const std::optional<QDate> date = ReadCalendarDate(fields, &why);
+    if (!date) return NotRead(why);
+    // The calendar would move a date outside its range onto the nearest
+    // end, a day the user never chose: as for a date edit, it is rejected.
+    if (*date < calendar.minimumDate() || *date > calendar.maximumDate()) {
+      return KindResult::Rejected(DateText(*date) + " is outside " +
+                                  DateText(calendar.minimumDate()) + ".." +
+                                  DateText(calendar.maximumDate()));
+    }
+    if (*date != calendar.selectedDate()) calendar.setSelectedDate(*date);
+    return KindResult::Restored();
+  }
+};
+
+// A tool box's current page, written as a page control's is.
+class ToolBoxKind final : public WidgetKind<QToolBox> {
+ public:
+  std::string_view KindName() const override { return "tool box"; }
+
+ protected:
+  KindResult CaptureWidget(const QToolBox& box, const WidgetComponent& /*component*/,
+                           FieldList& fields) const override {
+    fields.Append(std::to_string(box.currentIndex()));
+    return KindResult::Written();
+  }
+
+  KindResult ApplyWidget(QToolBox& box, const WidgetComponent& /*component*/,
+                         const FieldList& fields) const override {
+    std::string why;
+    const std::optional<int> index = ReadToolBoxPage(fields, &why);
+    if (!index) return NotRead(why);
+    if (*index == -1 && box.count() == 0) return KindResult::Restored();
+    if (*index < 0 || *index >= box.count()) {
+      return KindResult::Rejected("page " + std::to_string(*index) + " does not exist (" +
+                                  std::to_string(box.count()) + " pages)");
+    }
+    if (*index == box.currentIndex()) return KindResult::Restored();
+    // A page whose button the user cannot press now is no choice for the
+    // file either.
+    if (!box.isItemEnabled(*index)) {
+      return KindResult::Rejected("page " + std::to_string(*index) + " is disabled");
+    }
+    box.setCurrentIndex(*index);
+    return KindResult::Restored();
+  }
+};
+
 }  // namespace
 
 std::shared_ptr<const KindAdapter> MakeComboBoxTextKind() {
   return std::make_shared<ComboBoxTextKind>();
 }
+std::shared_ptr<const KindAdapter> MakeKeySequenceKind() {
+  return std::make_shared<KeySequenceKind>();
+}
+std::shared_ptr<const KindAdapter> MakeCalendarKind() { return std::make_shared<CalendarKind>(); }
+std::shared_ptr<const KindAdapter> MakeToolBoxKind() { return std::make_shared<ToolBoxKind>(); }
 
 }  // namespace formkeeper::qt

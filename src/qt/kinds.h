@@ -3,6 +3,8 @@
 // conversions, reading a field, and the wording of reasons.
 #pragma once
 
+#include <QDate>
+#include <QKeySequence>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -47,6 +49,9 @@ inline constexpr char kReadOnlyReason[] =
 // The kinds added since, each in a file of its own topic.
 // input_kinds.cpp
 std::shared_ptr<const KindAdapter> MakeComboBoxTextKind();
+std::shared_ptr<const KindAdapter> MakeKeySequenceKind();
+std::shared_ptr<const KindAdapter> MakeCalendarKind();
+std::shared_ptr<const KindAdapter> MakeToolBoxKind();
 // tree_kinds.cpp
 std::shared_ptr<const KindAdapter> MakeExpandedItemsKind();
 
@@ -94,6 +99,15 @@ std::optional<bool> ReadFlag(std::string_view field);
 
 // Combo box text: the first field, trimmed (the edit box's reading).
 std::optional<std::string_view> ReadEditText(const FieldList& fields);
+// Key sequence: portable text, "" for none; a key Qt does not know is no
+// key sequence. input_kinds.cpp
+std::optional<QKeySequence> ReadKeySequence(const FieldList& fields, std::string* why);
+// Calendar: a date in ISO 8601 (yyyy-MM-dd), as a date edit reads it.
+// input_kinds.cpp
+std::optional<QDate> ReadCalendarDate(const FieldList& fields, std::string* why);
+// Tool box: the current page, a whole number from -1 (no pages) up.
+// input_kinds.cpp
+std::optional<int> ReadToolBoxPage(const FieldList& fields, std::string* why);
 // Expanded items: the paths, each the list of texts from the top (see
 // widget_form.h for the escape); at most kMostExpandedPaths. tree_kinds.cpp
 inline constexpr size_t kMostExpandedPaths = 1000;

@@ -40,6 +40,9 @@ const KindTable& WidgetKinds() {
         .Add(qt::MakeSplitterKind())
         .Add(qt::MakeHeaderKind())
         .Add(qt::MakeComboBoxTextKind())
+        .Add(qt::MakeKeySequenceKind())
+        .Add(qt::MakeCalendarKind())
+        .Add(qt::MakeToolBoxKind())
         .Add(qt::MakeExpandedItemsKind());
     return kinds;
   }();

@@ -4,6 +4,7 @@
 // text, or the classic replacement of items); and the classic kinds writing
 // and restoring exactly as the keeper does over its in-memory form.
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -118,6 +121,13 @@ void BuildValidationForm(QWidget& root) {
   clock->setInputMask("99:99");
   clock->setText("11:11");
   BuildUnchoosableItems(root);
+  Add(root, "Shortcut", new QKeySequenceEdit);
+  auto* due = Add(root, "Due", new QCalendarWidget);
+  due->setDateRange(QDate(2020, 1, 1), QDate(2030, 12, 31));
+  due->setSelectedDate(QDate(2024, 1, 1));
+  auto* drawers = Add(root, "Drawers", new QToolBox);
+  for (const char* title : {"1", "2"}) drawers->addItem(new QWidget, title);
+  drawers->setItemEnabled(1, false);  // a page the user cannot choose now
   auto* server = Add(root, "Server", new QComboBox);
   server->setEditable(true);
   server->lineEdit()->setMaxLength(10);
@@ -179,7 +189,17 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"CHOICE=A,B,C;2", R"(item "C": item 2 is disabled)"},
       {"SIZES=S,M;1", R"(item "M": button 1 is disabled)"},
       {"FIXED=P,Q;0", R"(item "P": the list takes no selection)"},
-      // The second entries.
+      // The kinds added since, and the second entries.
+      {"SHORTCUT=Ctrl+Foo", R"("Ctrl+Foo" is not a key sequence)"},
+      {"SHORTCUT=Frobnicate", R"("Frobnicate" is not a key sequence)"},
+      {"DUE=2023-02-29", R"("2023-02-29" is not a date (yyyy-MM-dd))"},
+      {"DUE=2024-5-17", "is not a date"},
+      {"DUE=2019-12-31", "2019-12-31 is outside 2020-01-01..2030-12-31"},
+      {"DUE=2031-01-01", "2031-01-01 is outside 2020-01-01..2030-12-31"},
+      {"DRAWERS=1", "page 1 is disabled"},
+      {"DRAWERS=2", "page 2 does not exist (2 pages)"},
+      {"DRAWERS=-2", "page -2 does not exist"},
+      {"DRAWERS=x", R"(page "x" is not a number)"},
       {"SERVER.TEXT=10.0.0.7:5432", "the text has 13 characters, the box takes at most 10"},
       {"PORT.TEXT=http", R"(the box's validator refuses the text "http")"},
       {"FOLDERS.EXPANDED=Gone,A/Gone", R"(expanded items no longer there: "Gone", "A/Gone")"},
