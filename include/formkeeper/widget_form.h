@@ -40,6 +40,14 @@
 //                                                               (Ctrl+Shift+K; "Ctrl+K, Ctrl+C")
 //   calendar                   QCalendarWidget                  the selected date, ISO 8601
 //   tool box                   QToolBox                         current index
+//   action                     a checkable QAction (below)      1 / 0
+//   toggle button              a checkable QPushButton or       1 / 0
+//                              QToolButton, in no exclusive
+//                              QButtonGroup and without a
+//                              default action
+//   radio button               a QRadioButton in no exclusive   1 / 0
+//                              QButtonGroup and not a radio
+//                              group box's own button
 //   expanded items             QTreeView, in the entry          paths of the expanded items
 //                              NAME.EXPANDED                    (below)
 //
@@ -60,6 +68,24 @@
 // written nor restored unless WidgetForm::SetReadOnlyKept allows it, and
 // the report says they were skipped and why.
 //
+// Buttons: a check box keeps its own entry wherever it is. A radio button
+// that an exclusive QButtonGroup or a radio group box holds is an item of
+// that group (whose entry is the group's, when the group has a name); any
+// other keeps its checked state, and restoring one checked button
+// unchecks its auto-exclusive siblings as Qt does (restoring 0 to the
+// checked one of them leaves it checked, as Qt does: a sibling's 1 moves
+// the check). A checkable push or tool button is kept unless an exclusive
+// QButtonGroup holds it (it is the group's) or it is a tool button showing
+// a default action (the action's state is the one kept).
+//
+// Actions: the checkable QActions with a name that the walk meets as
+// objects of the tree, and those the form shows although they live
+// elsewhere: the actions of the root widget (QWidget::actions()) and of
+// every QMenuBar, QMenu and QToolBar of the walk, with the actions of
+// their submenus (QAction::menu()), whoever owns those menus. An action
+// that another window owns (a dialog's action put in the form's menu) is
+// that window's to keep. Each action is listed once, where it is first met.
+//
 // Expanded items: the items of a tree view that are expanded and shown
 // (every item above them expanded too), each as the path of its first
 // column's texts from the top, joined with "/", a list of paths in one
@@ -73,15 +99,15 @@
 //
 // A QButtonGroup that is not exclusive groups its buttons only for their
 // signals: it is no radio group and writes no entry; each of its buttons is
-// kept by its own kind (a check box by its check-box entry), so no entry of
-// the group can override theirs.
+// kept by its own kind (a check box by its check-box entry, a checkable push
+// button as a toggle button), so no entry of the group can override theirs.
 //
 // For example: EDIT1=abc, LISTBOX1=one,two,"a b";1, GROUPBOX1=1,
 // NOTES="first\nsecond ""quoted""; end" (for the text: first, a line
 // break, second "quoted"; end), SPLITTER1=200,440,
 // TREEVIEW1=120,80,200;0,2,1;1;0, SETTINGSDIALOG=100,80,640,480;0,
 // SERVER.TEXT=10.0.0.7:5432, SHORTCUT="Ctrl+K, Ctrl+C", DUE=2024-05-17,
-// FOLDERS.EXPANDED=Network,Network/TCP\/IP.
+// ACTIONWRAP=1, FOLDERS.EXPANDED=Network,Network/TCP\/IP.
 //
 // Multi-line text is kept in one field and escaped so that the file never
 // holds a raw line break or control character and the text survives the
@@ -97,14 +123,17 @@
 // Designer form and of code that makes parents first - except that the
 // pages of a stacked widget (and of a tab widget) come in page order, since
 // Qt reorders a stack's children as it shows its pages. Non-widget objects
-// such as a QButtonGroup count. An object's second entry comes right after
-// it. The walk does not enter the insides of Qt's composite widgets (spin
+// such as a QButtonGroup or a QAction count. An object's second entry
+// comes right after it; the actions a menu bar, menu or tool bar shows
+// (and the root's own) that the walk has not met come after its children.
+// The walk does not enter the insides of Qt's composite widgets (spin
 // boxes, combo boxes, item views, text edits, key sequence edits, the
 // standard dialogs), nor a child window of the form (a dialog created with
 // the form as parent, which is a form of its own).
 //
 // Checking a check box from the file emits toggled() and stateChanged() as
-// setChecked does; clicked() is not emitted.
+// setChecked does; clicked() is not emitted. Likewise a toggle button, a
+// radio button and an action emit toggled(), not clicked() or triggered().
 #pragma once
 
 #include <QObject>
@@ -176,10 +205,11 @@ class WidgetComponent final : public Component {
   // The objectName in UTF-8, with the part's suffix (converted once, when
   // first asked for).
   std::string Name() const override;
-  // The object's class (its QMetaObject); for a group box, a text edit or a
-  // button group, whose kind depends on their state, the class together
-  // with that state (checkable, holding radio buttons; plain text only;
-  // exclusive); for a second entry, the class together with the part;
+  // The object's class (its QMetaObject); for a group box, a text edit, a
+  // button group, a push, tool or radio button or an action, whose kind
+  // depends on their state, the class together with that state (checkable,
+  // holding radio buttons; plain text only; exclusive; kept alone;
+  // checkable); for a second entry, the class together with the part;
   // nullptr for the root and for the classes given to
   // WidgetForm::DecideKindPerObject.
   const void* KindKey() const override { return key_; }
@@ -286,7 +316,7 @@ class WidgetForm : public ComponentOwner {
     bool read_only_kept = false;
   };
   // How an object's kind is decided.
-  enum class Decide { kByClass, kGroupBox, kTextEdit, kButtonGroup, kPerObject };
+  enum class Decide { kByClass, kGroupBox, kTextEdit, kButtonGroup, kPerObject, kButton, kAction };
   // What the walk needs to know of a class, found once per class.
   struct ClassInfo {
     bool enter = true;  // walk its children
@@ -295,6 +325,8 @@ class WidgetForm : public ComponentOwner {
     bool stack = false;  // a QStackedWidget: its pages in page order
     // The second entry its objects may have (kWhole: none).
     WidgetPart part = WidgetPart::kWhole;
+    bool action = false;         // a QAction: listed once, however met
+    bool shows_actions = false;  // a QMenuBar, QMenu or QToolBar
   };
 
   Options& OptionsOf(const QObject* object);
@@ -312,6 +344,9 @@ class WidgetForm : public ComponentOwner {
   void List(QObject* object, const ClassInfo& info, bool root);
   // The walk's next component, filled for object's part.
   WidgetComponent& Next(QObject* object, const QString& name, WidgetPart part);
+  // Lists the actions widget shows that are no objects of the walk, and
+  // those of their submenus.
+  void ListShownActions(const QWidget& widget);
 
   QPointer<QWidget> root_;
   ListMode list_mode_ = ListMode::kKeepItems;
@@ -330,6 +365,10 @@ class WidgetForm : public ComponentOwner {
   std::vector<const QMetaObject*> per_object_classes_;
   bool read_only_kept_ = false;
   bool second_entries_listed_ = true;
+  // The actions and the menus of actions the walk under way has met: an
+  // action may be both an object of the tree and shown by a menu.
+  std::vector<const QObject*> met_actions_;
+  std::vector<const QObject*> met_menus_;
   // One key per class and state of the classes whose kind follows both.
   struct StateKey {
     const QMetaObject* meta;
@@ -349,7 +388,8 @@ class WidgetForm : public ComponentOwner {
 // rejected with the reason. List kinds follow their ListMode. Copy the
 // table and AddFirst an application's kind to make it win over these.
 // The kinds added since (combo box text, key sequence, calendar, tool box,
-// expanded items) follow the table header.
+// action, toggle button, radio button, expanded items) follow the table
+// header.
 const KindTable& WidgetKinds();
 
 // The classic six of WidgetKinds() alone (edit box, list box, combo box,

@@ -15,6 +15,8 @@
 
 #include "formkeeper/widget_form.h"
 
+class QAbstractButton;
+
 namespace formkeeper::qt {
 
 // classic_kinds.cpp
@@ -52,12 +54,21 @@ std::shared_ptr<const KindAdapter> MakeComboBoxTextKind();
 std::shared_ptr<const KindAdapter> MakeKeySequenceKind();
 std::shared_ptr<const KindAdapter> MakeCalendarKind();
 std::shared_ptr<const KindAdapter> MakeToolBoxKind();
+// action_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeActionKind();
+std::shared_ptr<const KindAdapter> MakeToggleButtonKind();
+std::shared_ptr<const KindAdapter> MakeRadioButtonKind();
 // tree_kinds.cpp
 std::shared_ptr<const KindAdapter> MakeExpandedItemsKind();
 
 // The suffix of a part's entry name (".TEXT"); empty for kWhole.
 // widget_form.cpp
 std::string_view PartSuffix(WidgetPart part);
+
+// Whether a push, tool or radio button keeps an entry of its own (see the
+// buttons at the top of widget_form.h): the walk's key and the button kinds
+// ask this one test. action_kinds.cpp
+bool KeptAlone(const QAbstractButton& button);
 
 inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -108,6 +119,9 @@ std::optional<QDate> ReadCalendarDate(const FieldList& fields, std::string* why)
 // Tool box: the current page, a whole number from -1 (no pages) up.
 // input_kinds.cpp
 std::optional<int> ReadToolBoxPage(const FieldList& fields, std::string* why);
+// Action, toggle button, radio button: "1" checked or "0" unchecked.
+// action_kinds.cpp
+std::optional<bool> ReadCheckedFlag(const FieldList& fields, std::string* why);
 // Expanded items: the paths, each the list of texts from the top (see
 // widget_form.h for the escape); at most kMostExpandedPaths. tree_kinds.cpp
 inline constexpr size_t kMostExpandedPaths = 1000;

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QColorDialog>
@@ -17,12 +18,17 @@
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdint>
@@ -53,6 +59,21 @@ const QMetaObject* const kClosedClasses[] = {
     &QTabBar::staticMetaObject,          &QKeySequenceEdit::staticMetaObject,
 };
 
+// The buttons whose kind follows their state: kept alone, or as part of a
+// group (qt::KeptAlone). A check box keeps its own entry wherever it is.
+const QMetaObject* const kGroupedButtonClasses[] = {
+    &QPushButton::staticMetaObject,
+    &QToolButton::staticMetaObject,
+    &QRadioButton::staticMetaObject,
+};
+
+// The widgets that show actions the walk may not meet as their objects.
+const QMetaObject* const kActionShowingClasses[] = {
+    &QMenuBar::staticMetaObject,
+    &QMenu::staticMetaObject,
+    &QToolBar::staticMetaObject,
+};
+
 // The key states of second entries, apart from those of the objects' own.
 constexpr int kPartStates = 16;
 
@@ -70,6 +91,17 @@ bool IsChildWindow(const QObject* object) {
   const auto* widget = static_cast<const QWidget*>(object);
   const Qt::WindowType type = widget->windowType();
   return type == Qt::Window || type == Qt::Dialog;
+}
+
+// Whether an action the form shows belongs to another window (a dialog
+// made with the form as its parent, another top-level window): owned, up
+// its parents, by such a window before the form's root.
+bool OwnedByAnotherWindow(const QObject& action, const QWidget* root) {
+  for (const QObject* owner = action.parent(); owner != nullptr; owner = owner->parent()) {
+    if (owner == root) return false;
+    if (IsChildWindow(owner)) return true;
+  }
+  return false;
 }
 
 // Whether object, of a class that may have part, has it now.
@@ -137,6 +169,8 @@ void WidgetForm::Refresh() {
   // does not inherit them.
   std::erase_if(options_, [](const auto& entry) { return entry.second.object.isNull(); });
   walked_ = 0;
+  met_actions_.clear();
+  met_menus_.clear();
   if (!root_.isNull()) Visit(root_.data(), true);
   components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(walked_), components_.end());
   walked_once_ = true;
@@ -150,8 +184,9 @@ bool WidgetForm::LostSinceWalk() const {
 void WidgetForm::Visit(QObject* object, bool root) {
   const ClassInfo& info = InfoOf(object->metaObject());
   List(object, info, root);
-  if (!info.enter) return;
-  if (info.stack) {
+  if (!info.enter) {
+    // Nothing inside is the application's.
+  } else if (info.stack) {
     // A stacked widget (also a QTabWidget's) lowers new pages and raises the
     // page it shows, which reorders its children: its pages go in page
     // order, then its other children.
@@ -162,12 +197,15 @@ void WidgetForm::Visit(QObject* object, bool root) {
       if (child->isWidgetType() && stack->indexOf(static_cast<QWidget*>(child)) >= 0) continue;
       if (!IsChildWindow(child)) Visit(child, false);
     }
-    return;
+  } else {
+    for (QObject* child : object->children()) {
+      if (IsChildWindow(child)) continue;
+      Visit(child, false);
+    }
   }
-  for (QObject* child : object->children()) {
-    if (IsChildWindow(child)) continue;
-    Visit(child, false);
-  }
+  // After the objects inside, so that an action met both ways is listed
+  // where it lives.
+  if (info.shows_actions || root) ListShownActions(*static_cast<const QWidget*>(object));
 }
 
 void WidgetForm::List(QObject* object, const ClassInfo& info, bool root) {
@@ -179,6 +217,11 @@ void WidgetForm::List(QObject* object, const ClassInfo& info, bool root) {
     if (found != options_.end()) options = &found->second;
   }
   if (options != nullptr && options->excluded) return;
+  if (info.action) {
+    // A form has a few dozen actions at most: a short search.
+    if (std::find(met_actions_.begin(), met_actions_.end(), object) != met_actions_.end()) return;
+    met_actions_.push_back(object);
+  }
   const ListMode list_mode =
       options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
   const bool secret_allowed = options != nullptr && options->secret_allowed;
@@ -214,10 +257,30 @@ WidgetComponent& WidgetForm::Next(QObject* object, const QString& name, WidgetPa
   return component;
 }
 
+void WidgetForm::ListShownActions(const QWidget& widget) {
+  // Menus are met again through the actions that show them (a menu bar's,
+  // a submenu's), some of them also as objects of the walk.
+  if (std::find(met_menus_.begin(), met_menus_.end(), &widget) != met_menus_.end()) return;
+  met_menus_.push_back(&widget);
+  const QList<QAction*> actions = widget.actions();
+  for (QAction* action : actions) {
+    if (!OwnedByAnotherWindow(*action, root_.data())) {
+      List(action, InfoOf(action->metaObject()), false);
+    }
+    if (const QMenu* menu = action->menu()) ListShownActions(*menu);
+  }
+}
+
 const void* WidgetForm::KeyOf(QObject* object, const ClassInfo& info, bool root) {
   if (root) return nullptr;
   int state = 0;
   switch (info.decide) {
+    case Decide::kButton:
+      state = qt::KeptAlone(*static_cast<const QAbstractButton*>(object)) ? 1 : 0;
+      break;
+    case Decide::kAction:
+      state = static_cast<const QAction*>(object)->isCheckable() ? 1 : 0;
+      break;
     case Decide::kByClass:
       return object->metaObject();
     case Decide::kPerObject:
@@ -277,6 +340,8 @@ const WidgetForm::ClassInfo& WidgetForm::FindInfo(const QMetaObject* meta) {
   info.enter = !InheritsAny(meta, kClosedClasses);
   info.radio = meta->inherits(&QRadioButton::staticMetaObject);
   info.stack = meta->inherits(&QStackedWidget::staticMetaObject);
+  info.action = meta->inherits(&QAction::staticMetaObject);
+  info.shows_actions = InheritsAny(meta, kActionShowingClasses);
   if (meta->inherits(&QComboBox::staticMetaObject)) {
     info.part = WidgetPart::kEditText;
   } else if (meta->inherits(&QTreeView::staticMetaObject)) {
@@ -290,6 +355,10 @@ const WidgetForm::ClassInfo& WidgetForm::FindInfo(const QMetaObject* meta) {
     info.decide = Decide::kTextEdit;
   } else if (meta->inherits(&QButtonGroup::staticMetaObject)) {
     info.decide = Decide::kButtonGroup;
+  } else if (InheritsAny(meta, kGroupedButtonClasses)) {
+    info.decide = Decide::kButton;
+  } else if (info.action) {
+    info.decide = Decide::kAction;
   }
   return classes_.emplace(meta, info).first->second;
 }

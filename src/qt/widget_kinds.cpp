@@ -43,6 +43,9 @@ const KindTable& WidgetKinds() {
         .Add(qt::MakeKeySequenceKind())
         .Add(qt::MakeCalendarKind())
         .Add(qt::MakeToolBoxKind())
+        .Add(qt::MakeActionKind())
+        .Add(qt::MakeToggleButtonKind())
+        .Add(qt::MakeRadioButtonKind())
         .Add(qt::MakeExpandedItemsKind());
     return kinds;
   }();

@@ -3,6 +3,7 @@
 // list modes (the application's items kept and the saved item found by its
 // text, or the classic replacement of items); and the classic kinds writing
 // and restoring exactly as the keeper does over its in-memory form.
+#include <QAction>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSignalSpy>
@@ -128,6 +130,9 @@ void BuildValidationForm(QWidget& root) {
   auto* drawers = Add(root, "Drawers", new QToolBox);
   for (const char* title : {"1", "2"}) drawers->addItem(new QWidget, title);
   drawers->setItemEnabled(1, false);  // a page the user cannot choose now
+  Add(root, "Wrap", new QAction("Wrap"))->setCheckable(true);
+  Add(root, "Bold", new QPushButton)->setCheckable(true);
+  Add(root, "Alone", new QRadioButton);
   auto* server = Add(root, "Server", new QComboBox);
   server->setEditable(true);
   server->lineEdit()->setMaxLength(10);
@@ -200,6 +205,9 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"DRAWERS=2", "page 2 does not exist (2 pages)"},
       {"DRAWERS=-2", "page -2 does not exist"},
       {"DRAWERS=x", R"(page "x" is not a number)"},
+      {"WRAP=yes", R"("yes" is not 1 or 0)"},
+      {"BOLD=2", R"("2" is not 1 or 0)"},
+      {"ALONE=on", R"("on" is not 1 or 0)"},
       {"SERVER.TEXT=10.0.0.7:5432", "the text has 13 characters, the box takes at most 10"},
       {"PORT.TEXT=http", R"(the box's validator refuses the text "http")"},
       {"FOLDERS.EXPANDED=Gone,A/Gone", R"(expanded items no longer there: "Gone", "A/Gone")"},
