@@ -193,7 +193,7 @@ class WidgetForm;
 
 // Which entry of its object a component stands for (see the second
 // entries at the top of this file).
-enum class WidgetPart {
+enum class WidgetPart : unsigned char {
   kWhole,          // the object's own entry, under its name
   kEditText,       // an editable combo box's typed text, NAME.TEXT
   kExpandedItems,  // a tree view's expanded items, NAME.EXPANDED
@@ -340,12 +340,10 @@ class WidgetForm : public ComponentOwner {
   // one).
   bool MayBeRadioGroup(const QGroupBox& box);
   void Visit(QObject* object, bool root);
-  // Lists object, and its second entry, unless it is left out of the form.
-  void List(QObject* object, const ClassInfo& info, bool root);
-  // The walk's next component, filled for object's part.
-  WidgetComponent& Next(QObject* object, const QString& name, WidgetPart part);
-  // Lists the actions widget shows that are no objects of the walk, and
-  // those of their submenus.
+  // Lists object's second entry, when it has one now, right after object.
+  void ListPart(QObject* object, const ClassInfo& info);
+  // Visits the actions widget shows and those of their submenus (an action
+  // the walk has met already, as an object or in another menu, is skipped).
   void ListShownActions(const QWidget& widget);
 
   QPointer<QWidget> root_;

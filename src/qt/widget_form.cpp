@@ -171,7 +171,11 @@ void WidgetForm::Refresh() {
   walked_ = 0;
   met_actions_.clear();
   met_menus_.clear();
-  if (!root_.isNull()) Visit(root_.data(), true);
+  if (!root_.isNull()) {
+    Visit(root_.data(), true);
+    // The root's own actions (shortcuts, a context menu), after all else.
+    ListShownActions(*root_);
+  }
   components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(walked_), components_.end());
   walked_once_ = true;
 }
@@ -183,7 +187,41 @@ bool WidgetForm::LostSinceWalk() const {
 
 void WidgetForm::Visit(QObject* object, bool root) {
   const ClassInfo& info = InfoOf(object->metaObject());
-  List(object, info, root);
+  if (info.action) {
+    // Met as an object of the tree and again where a menu or tool bar
+    // shows it, an action counts once. A form has a few dozen actions at
+    // most: a short search.
+    if (std::find(met_actions_.begin(), met_actions_.end(), object) != met_actions_.end()) return;
+    met_actions_.push_back(object);
+  }
+  QString name = object->objectName();
+  if (!name.isEmpty() && !IsQtsOwnName(name)) {
+    const Options* options = nullptr;
+    if (!options_.empty()) {
+      const auto found = options_.find(object);
+      if (found != options_.end()) options = &found->second;
+    }
+    if (options == nullptr || !options->excluded) {
+      if (walked_ == components_.size()) components_.emplace_back();
+      WidgetComponent& component = components_[walked_++];
+      if (component.object_.data() != object || component.part_ != WidgetPart::kWhole ||
+          !SameText(component.object_name_, name)) {
+        component.object_ = object;
+        component.object_name_ = std::move(name);
+        component.part_ = WidgetPart::kWhole;
+        component.name_ready_ = false;
+      }
+      component.root_ = root;
+      component.key_ = KeyOf(object, info, root);
+      component.list_mode_ =
+          options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
+      component.secret_allowed_ = options != nullptr && options->secret_allowed;
+      component.read_only_kept_ = options != nullptr && options->has_read_only_kept
+                                      ? options->read_only_kept
+                                      : read_only_kept_;
+      if (info.part != WidgetPart::kWhole && second_entries_listed_) ListPart(object, info);
+    }
+  }
   if (!info.enter) {
     // Nothing inside is the application's.
   } else if (info.stack) {
@@ -205,56 +243,32 @@ void WidgetForm::Visit(QObject* object, bool root) {
   }
   // After the objects inside, so that an action met both ways is listed
   // where it lives.
-  if (info.shows_actions || root) ListShownActions(*static_cast<const QWidget*>(object));
+  if (info.shows_actions) ListShownActions(*static_cast<const QWidget*>(object));
 }
 
-void WidgetForm::List(QObject* object, const ClassInfo& info, bool root) {
-  const QString name = object->objectName();
-  if (name.isEmpty() || IsQtsOwnName(name)) return;
-  const Options* options = nullptr;
-  if (!options_.empty()) {
-    const auto found = options_.find(object);
-    if (found != options_.end()) options = &found->second;
-  }
-  if (options != nullptr && options->excluded) return;
-  if (info.action) {
-    // A form has a few dozen actions at most: a short search.
-    if (std::find(met_actions_.begin(), met_actions_.end(), object) != met_actions_.end()) return;
-    met_actions_.push_back(object);
-  }
-  const ListMode list_mode =
-      options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
-  const bool secret_allowed = options != nullptr && options->secret_allowed;
-  const bool read_only_kept =
-      options != nullptr && options->has_read_only_kept ? options->read_only_kept : read_only_kept_;
-  WidgetComponent& component = Next(object, name, WidgetPart::kWhole);
-  component.root_ = root;
-  component.key_ = KeyOf(object, info, root);
-  component.list_mode_ = list_mode;
-  component.secret_allowed_ = secret_allowed;
-  component.read_only_kept_ = read_only_kept;
-  if (!second_entries_listed_ || info.part == WidgetPart::kWhole) return;
+void WidgetForm::ListPart(QObject* object, const ClassInfo& info) {
   if (!HasPart(object, info.part)) return;
-  // The second entry, right after the first, with the same options.
-  WidgetComponent& part = Next(object, name, info.part);
+  // The object's own component is the last one; its name and options are
+  // taken before the list may grow and move it.
+  const WidgetComponent& whole = components_[walked_ - 1];
+  QString name = whole.object_name_;
+  const ListMode list_mode = whole.list_mode_;
+  const bool secret_allowed = whole.secret_allowed_;
+  const bool read_only_kept = whole.read_only_kept_;
+  if (walked_ == components_.size()) components_.emplace_back();
+  WidgetComponent& part = components_[walked_++];
+  if (part.object_.data() != object || part.part_ != info.part ||
+      !SameText(part.object_name_, name)) {
+    part.object_ = object;
+    part.object_name_ = std::move(name);
+    part.part_ = info.part;
+    part.name_ready_ = false;
+  }
   part.root_ = false;
   part.key_ = PartKeyOf(object, info, info.part);
   part.list_mode_ = list_mode;
   part.secret_allowed_ = secret_allowed;
   part.read_only_kept_ = read_only_kept;
-}
-
-WidgetComponent& WidgetForm::Next(QObject* object, const QString& name, WidgetPart part) {
-  if (walked_ == components_.size()) components_.emplace_back();
-  WidgetComponent& component = components_[walked_++];
-  if (component.object_.data() != object || component.part_ != part ||
-      !SameText(component.object_name_, name)) {
-    component.object_ = object;
-    component.object_name_ = name;
-    component.part_ = part;
-    component.name_ready_ = false;
-  }
-  return component;
 }
 
 void WidgetForm::ListShownActions(const QWidget& widget) {
@@ -264,9 +278,7 @@ void WidgetForm::ListShownActions(const QWidget& widget) {
   met_menus_.push_back(&widget);
   const QList<QAction*> actions = widget.actions();
   for (QAction* action : actions) {
-    if (!OwnedByAnotherWindow(*action, root_.data())) {
-      List(action, InfoOf(action->metaObject()), false);
-    }
+    if (!OwnedByAnotherWindow(*action, root_.data())) Visit(action, false);
     if (const QMenu* menu = action->menu()) ListShownActions(*menu);
   }
 }
