@@ -4,7 +4,7 @@
 # are stated in, each timed in interleaved pairs of the keeper and its
 # reference (bench/run_keeper_bench.py says how the pairs are formed):
 #   QSettings / keeper at 10,000 and 100,000 controls   target >= 10
-#   keeper / floor at 19 controls                        target <= 1.2
+#   keeper / floor with folder sync at 19 controls       target <= 1.2
 #   keeper(100,000) / keeper(10,000), total time         target <= 10.5
 # and the file system the files were written to. Each ratio is the median of
 # the per-pair ratios with a distribution-free 95% interval for that median
