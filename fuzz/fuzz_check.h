@@ -7,8 +7,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace formkeeper::fuzz {
+
+// name with its ASCII letters in the other case: the same entry for every
+// look-up, which ignores case.
+inline std::string OtherCase(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return name;
+}
 
 // Reports a property that does not hold. The fuzz executables abort, so that
 // libFuzzer keeps the input; the regression test throws instead, so that it

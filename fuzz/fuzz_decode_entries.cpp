@@ -17,6 +17,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_check.h"
@@ -145,16 +146,7 @@ void ReferenceSetValue(std::vector<std::string>& lines, std::string_view name,
 std::string PickName(const std::vector<std::string>& lines, unsigned choice) {
   if (lines.empty() || choice % 5 == 4) return "NO_SUCH_NAME" + std::to_string(choice % 3);
   std::string name(NamePart(lines[choice % lines.size()]));
-  if (choice & 0x20) {
-    for (char& c : name) {
-      if (c >= 'a' && c <= 'z') {
-        c = static_cast<char>(c - 'a' + 'A');
-      } else if (c >= 'A' && c <= 'Z') {
-        c = static_cast<char>(c - 'A' + 'a');
-      }
-    }
-  }
-  return name;
+  return (choice & 0x20) != 0 ? OtherCase(std::move(name)) : name;
 }
 
 }  // namespace

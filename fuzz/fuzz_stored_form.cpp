@@ -83,18 +83,6 @@ void CheckNone(const Answers& a) {
   FUZZ_CHECK(!a.date.isValid() && !a.time.isValid() && !a.date_time.isValid());
 }
 
-// name with ASCII letters in the other case.
-std::string OtherCase(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    } else if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return name;
-}
-
 // One field joined as an entry's value.
 std::string Field(std::string field) { return JoinFields({std::move(field)}, ';'); }
 
