@@ -16,6 +16,8 @@ cd "$root"
 scripts/setup.sh
 
 jobs=$(nproc)
+# The SONAME's version: the project's major version.
+major=$(sed -n 's/^project(formkeeper VERSION \([0-9]*\)\..*/\1/p' CMakeLists.txt)
 work=$root/build/install-test
 rm -rf "$work"
 mkdir -p "$work"
@@ -43,7 +45,7 @@ use_install() {
   if [[ -x "$prefix/bin/formkeeper" ]]; then
     echo "-- $name: the installed program loads the installed libraries"
     ldd "$prefix/bin/formkeeper" | grep -E 'formkeeper|not found' || true
-    ldd "$prefix/bin/formkeeper" | grep "libformkeeper_persistence.so.2 => $prefix/" >/dev/null ||
+    ldd "$prefix/bin/formkeeper" | grep "libformkeeper_persistence.so.${major} => $prefix/" >/dev/null ||
       fail "the program installed in $prefix does not load the library installed with it"
   fi
   tests/find_package/use_install.sh "$prefix" "$work/$name/consumers"
@@ -69,7 +71,7 @@ echo "-- versioned shared library"
 lib=$(find "$stage" -name 'libformkeeper_persistence.so.*.*.*')
 soname=$(objdump -p "$lib" | awk '/SONAME/ {print $2}')
 echo "$(basename "$lib"): SONAME $soname"
-[[ "$soname" == libformkeeper_persistence.so.2 ]]
+[[ "$soname" == libformkeeper_persistence.so.${major} ]]
 
 use_install "$stage" shared
 
