@@ -109,7 +109,8 @@ class FORMKEEPER_QT_EXPORT StoredForm {
   bool contains(const QString& widgetName) const;
 
   /// A widget's text:
-  /// - a line edit's (QLineEdit) text;
+  /// - a line edit's (QLineEdit) text, exactly as it was saved (blanks at
+  ///   its ends included);
   /// - a combo box's current text: the saved item at the saved index, or an
   ///   empty text for index -1 (no item); a list box's or radio group's
   ///   entry gives its selected item's text alike;

@@ -50,6 +50,11 @@
 /// kept by its own kind (a check box by its check-box entry), so no entry of
 /// the group can override theirs.
 ///
+/// A line edit's text comes back exactly as it was: a text with blanks at
+/// its ends is written quoted, like every field holding a blank, and its
+/// field is read without the trimming other fields get (ClassicWidgetKinds()
+/// trims it, as the classic edit box does).
+///
 /// For example: `EDIT1=abc`, `LISTBOX1=one,two,"a b";1`, `GROUPBOX1=1`,
 /// `NOTES="first\nsecond ""quoted""; end"` (for the text: first, a line
 /// break, second "quoted"; end), `SPLITTER1=200,440`,
@@ -281,6 +286,12 @@ class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
 /// reported rejected with the reason. List kinds follow their ListMode. Copy the
 /// table and AddFirst an application's kind to make it win over these.
 FORMKEEPER_QT_EXPORT const KindTable& WidgetKinds();
+
+/// WidgetKinds() with the classic edit box: a line edit's text is trimmed
+/// when it is read, as the classic edit box reads it, so blanks at its ends
+/// are lost (WidgetKinds() brings them back). For a form that must read its
+/// files exactly as the classic program does.
+FORMKEEPER_QT_EXPORT const KindTable& ClassicWidgetKinds();
 
 /// The base of a kind over one QObject class W (which has Q_OBJECT): the
 /// class test is qobject_cast<W*>, refined by Accepts; the capture and apply

@@ -24,8 +24,11 @@
 namespace formkeeper::qt {
 namespace {
 
+// exact: the text comes back as it was, blanks at its ends included (a
+// library form); else it is trimmed, as the classic edit box reads it.
 class EditKind final : public WidgetKind<QLineEdit> {
  public:
+  explicit EditKind(bool exact) : exact_(exact) {}
   std::string_view KindName() const override { return "edit box"; }
 
  protected:
@@ -39,7 +42,8 @@ class EditKind final : public WidgetKind<QLineEdit> {
   KindResult ApplyWidget(QLineEdit& edit, const WidgetComponent& component,
                          const FieldList& fields) const override {
     if (IsSecret(edit, component)) return KindResult::Skipped(kSecretReason);
-    const std::optional<std::string_view> field = ReadLineText(fields);
+    const std::optional<std::string_view> field =
+        exact_ ? ReadExactLineText(fields) : ReadLineText(fields);
     // The text it has already: nothing to check, nothing to change.
     if (!field || SameText(edit.text(), *field)) return KindResult::Restored();
     QString text = ToQString(*field);
@@ -77,6 +81,8 @@ class EditKind final : public WidgetKind<QLineEdit> {
   static bool IsSecret(const QLineEdit& edit, const WidgetComponent& component) {
     return edit.echoMode() != QLineEdit::Normal && !component.SecretAllowed();
   }
+
+  bool exact_;
 };
 
 // List box, combo box and radio group: the items' comma text and the
@@ -306,7 +312,10 @@ class PageControlKind final : public WidgetKind<QWidget> {
 
 }  // namespace
 
-std::shared_ptr<const KindAdapter> MakeEditKind() { return std::make_shared<EditKind>(); }
+std::shared_ptr<const KindAdapter> MakeEditKind() { return std::make_shared<EditKind>(true); }
+std::shared_ptr<const KindAdapter> MakeClassicEditKind() {
+  return std::make_shared<EditKind>(false);
+}
 std::shared_ptr<const KindAdapter> MakeListBoxKind() { return std::make_shared<ListBoxKind>(); }
 std::shared_ptr<const KindAdapter> MakeComboBoxKind() { return std::make_shared<ComboBoxKind>(); }
 std::shared_ptr<const KindAdapter> MakeCheckBoxKind() { return std::make_shared<CheckBoxKind>(); }

@@ -15,6 +15,11 @@ std::optional<std::string_view> ReadLineText(const FieldList& fields) {
   return TrimmedField(fields, 0);
 }
 
+std::optional<std::string_view> ReadExactLineText(const FieldList& fields) {
+  if (fields.Count() == 0) return std::nullopt;
+  return std::string_view(fields[0]);
+}
+
 namespace {
 
 // Every line break from position from on as LF: CR LF, a lone CR, and the

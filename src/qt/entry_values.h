@@ -61,8 +61,13 @@ class EntryValue {
 
 // --- edit box (QLineEdit) ----------------------------------------------------
 
-// The text: the first field, trimmed.
+// The text as the classic edit box reads it: the first field, trimmed.
 std::optional<std::string_view> ReadLineText(const FieldList& fields);
+// The text exactly as it was written: the first field untrimmed. Blanks
+// separate fields outside quotes, so a field has blanks at its ends only
+// when they were quoted, which the join does for every text that has them:
+// a text " - " is written quoted and comes back whole.
+std::optional<std::string_view> ReadExactLineText(const FieldList& fields);
 
 // --- multi-line text (QPlainTextEdit, plain-text QTextEdit) -------------------
 

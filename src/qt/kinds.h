@@ -11,7 +11,10 @@
 namespace formkeeper::qt {
 
 // classic_kinds.cpp
+// The line edit whose text comes back exactly, blanks at its ends included.
 std::shared_ptr<const KindAdapter> MakeEditKind();
+// The line edit whose text is trimmed when read, as the classic edit box's.
+std::shared_ptr<const KindAdapter> MakeClassicEditKind();
 std::shared_ptr<const KindAdapter> MakeListBoxKind();
 std::shared_ptr<const KindAdapter> MakeComboBoxKind();
 std::shared_ptr<const KindAdapter> MakeCheckBoxKind();

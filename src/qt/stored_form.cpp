@@ -109,7 +109,7 @@ QString StoredForm::text(const QString& widgetName, const QString& fallback) con
     // Key sequences and an editable combo box's typed text are not kept
     // yet; once their kinds write them, their entries are told apart and
     // read here, before a line edit's one field.
-    return qt::ToQString(*qt::ReadLineText(fields));
+    return qt::ToQString(*qt::ReadExactLineText(fields));
   });
 }
 

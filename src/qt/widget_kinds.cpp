@@ -29,4 +29,9 @@ const KindTable& WidgetKinds() {
   return table;
 }
 
+const KindTable& ClassicWidgetKinds() {
+  static const KindTable table = KindTable(WidgetKinds()).AddFirst(qt::MakeClassicEditKind());
+  return table;
+}
+
 }  // namespace formkeeper

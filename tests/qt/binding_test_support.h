@@ -58,12 +58,13 @@ class BindingTest : public test::InTempFolder {
   // Restores root's tree from a file of lines in list mode mode; returns
   // what the keeper reported.
   static KeeperReport Load(QWidget& root, const std::vector<std::string>& lines,
-                           ListMode mode = ListMode::kKeepItems) {
+                           ListMode mode = ListMode::kKeepItems,
+                           const KindTable& kinds = WidgetKinds()) {
     WriteBytes(kStateFile, StateFileBytes(lines));
     WidgetForm form(&root);
     form.SetListMode(mode);
     KeeperReport report;
-    TUserConfig keeper(form, WidgetKinds());
+    TUserConfig keeper(form, kinds);
     keeper.SetReport(&report);
     keeper.LoadFromFile2(kStateFile);
     return report;

@@ -616,6 +616,44 @@ TEST_F(BindingTest, PlainTextEditKeepsWhatItHoldsExactly) {
   }
 }
 
+// A line edit gets back exactly the text it had, blanks at its ends
+// included; the classic table writes the same bytes and trims on reading.
+TEST_F(BindingTest, LineEditKeepsBlanksAtItsEndsUnlessClassic) {
+  struct Case {
+    const char* text;
+    const char* line;     // what the file holds
+    const char* classic;  // what the classic table reads back
+  };
+  const Case cases[] = {
+      {" - ", R"(EDIT=" - ")", "-"},
+      {"  lead", R"(EDIT="  lead")", "lead"},
+      {"trail  ", R"(EDIT="trail  ")", "trail"},
+      {"\ttab\t", "EDIT=\"\ttab\t\"", "tab"},
+      {"a b", R"(EDIT="a b")", "a b"},
+      {" \"q\"; ", R"(EDIT=" ""q""; ")", R"("q";)"},
+      {"plain", "EDIT=plain", "plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    QWidget root;
+    auto* edit = Named(&root, "Edit", new QLineEdit);
+    edit->setText(c.text);
+    const std::vector<std::string> lines = Save(root);
+    EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    EXPECT_EQ(Save(root, nullptr, ClassicWidgetKinds()), lines) << "the same bytes either way";
+    edit->setText("changed");
+    Load(root, lines);
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.text));
+    Load(root, lines, ListMode::kKeepItems, ClassicWidgetKinds());
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.classic));
+  }
+  // Blanks outside quotes (a hand edit) separate fields and are never text.
+  QWidget root;
+  auto* edit = Named(&root, "Edit", new QLineEdit);
+  Load(root, {"EDIT=  spaced out  "});
+  EXPECT_EQ(edit->text(), "spaced");
+}
+
 // ---------------------------------------------------------------------------
 // The window's geometry
 

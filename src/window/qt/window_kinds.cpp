@@ -46,7 +46,7 @@ class PageControlKind final : public WidgetKind<PageControl> {
 
 const KindTable& WindowKinds() {
   static const KindTable table =
-      KindTable(WidgetKinds()).AddFirst(std::make_shared<PageControlKind>());
+      KindTable(ClassicWidgetKinds()).AddFirst(std::make_shared<PageControlKind>());
   return table;
 }
 
