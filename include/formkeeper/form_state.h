@@ -143,6 +143,16 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   /// Lets a password field (a line edit whose echo mode hides its text) be
   /// kept; by default it is skipped.
   void setSecretAllowed(const QLineEdit* edit, bool allowed = true);
+  /// Keeps read-only text widgets (a QLineEdit, QPlainTextEdit or
+  /// plain-text QTextEdit with isReadOnly(): display fields, an output log)
+  /// for the whole form. By default they are not kept: a restore would put
+  /// stale text over what the application shows, so they are skipped and
+  /// the report says why.
+  void setReadOnlyKept(bool kept);
+  /// Whether the form keeps read-only text widgets (see setReadOnlyKept).
+  bool readOnlyKept() const;
+  /// Keeps, or not, one read-only text widget; wins over the form's choice.
+  void setReadOnlyKept(const QWidget* widget, bool kept = true);
   /// Leaves an object out of the form (its children stay in).
   void setExcluded(const QObject* object, bool excluded = true);
 

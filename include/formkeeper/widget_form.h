@@ -50,6 +50,12 @@
 /// kept by its own kind (a check box by its check-box entry), so no entry of
 /// the group can override theirs.
 ///
+/// Read-only text widgets (a QLineEdit, QPlainTextEdit or plain-text
+/// QTextEdit with isReadOnly()) show what the application puts there: they
+/// are neither written nor restored unless WidgetForm::SetReadOnlyKept
+/// allows it (a restore would put stale text over what the application
+/// shows), and the report says they were skipped and why.
+///
 /// A line edit's text comes back exactly as it was: a text with blanks at
 /// its ends is written quoted, like every field holding a blank, and its
 /// field is read without the trimming other fields get (ClassicWidgetKinds()
@@ -195,6 +201,9 @@ class FORMKEEPER_QT_EXPORT WidgetComponent final : public Component {
   /// Whether its hidden text may be kept, as of the last walk
   /// (WidgetForm::SetSecretAllowed).
   bool SecretAllowed() const;
+  /// Whether a read-only text widget is kept, as of the last walk
+  /// (WidgetForm::SetReadOnlyKept).
+  bool ReadOnlyKept() const;
 
   /// A component of no object (the form makes those of its objects).
   WidgetComponent();
@@ -257,6 +266,16 @@ class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
   /// PasswordEchoOnEdit) is neither written nor restored unless allowed here;
   /// the report says it was skipped and why.
   void SetSecretAllowed(const QLineEdit* edit, bool allowed);
+  /// Whether read-only text widgets (a QLineEdit, QPlainTextEdit or
+  /// plain-text QTextEdit with isReadOnly(): display fields, an output log)
+  /// are written and restored; not by default, and then the report says
+  /// each was skipped and why.
+  void SetReadOnlyKept(bool kept);
+  /// Whether read-only text widgets are kept, for the whole form (see
+  /// SetReadOnlyKept(bool)).
+  bool ReadOnlyKept() const;
+  /// The same for one widget, which wins over the form's choice.
+  void SetReadOnlyKept(const QWidget* widget, bool kept);
 
   /// An excluded object is not part of the form (as if it had no name); its
   /// children still are.

@@ -35,6 +35,7 @@ class EditKind final : public WidgetKind<QLineEdit> {
   KindResult CaptureWidget(const QLineEdit& edit, const WidgetComponent& component,
                            FieldList& fields) const override {
     if (IsSecret(edit, component)) return KindResult::Skipped(kSecretReason);
+    if (SkipsReadOnly(edit.isReadOnly(), component)) return KindResult::Skipped(kReadOnlyReason);
     AppendUtf8(edit.text(), &fields.AppendEmpty());
     return KindResult::Written();
   }
@@ -42,6 +43,7 @@ class EditKind final : public WidgetKind<QLineEdit> {
   KindResult ApplyWidget(QLineEdit& edit, const WidgetComponent& component,
                          const FieldList& fields) const override {
     if (IsSecret(edit, component)) return KindResult::Skipped(kSecretReason);
+    if (SkipsReadOnly(edit.isReadOnly(), component)) return KindResult::Skipped(kReadOnlyReason);
     const std::optional<std::string_view> field =
         exact_ ? ReadExactLineText(fields) : ReadLineText(fields);
     // The text it has already: nothing to check, nothing to change.

@@ -374,6 +374,23 @@ void FormState::setSecretAllowed(const QLineEdit* edit, bool allowed) {
   }
 }
 
+void FormState::setReadOnlyKept(bool kept) {
+  if (d_->form_ != nullptr) d_->form_->SetReadOnlyKept(kept);
+}
+
+bool FormState::readOnlyKept() const {
+  return d_->form_ != nullptr && d_->form_->ReadOnlyKept();
+}
+
+void FormState::setReadOnlyKept(const QWidget* widget, bool kept) {
+  if (d_->form_ == nullptr || widget == nullptr) return;
+  try {
+    d_->form_->SetReadOnlyKept(widget, kept);
+  } catch (...) {
+    d_->error_ = ErrorText(std::current_exception());
+  }
+}
+
 void FormState::setExcluded(const QObject* object, bool excluded) {
   if (d_->form_ == nullptr || object == nullptr) return;
   try {

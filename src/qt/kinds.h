@@ -35,6 +35,15 @@ std::shared_ptr<const KindAdapter> MakeWindowKind();
 // main_window_kinds.cpp
 std::shared_ptr<const KindAdapter> MakeDockKind();
 std::shared_ptr<const KindAdapter> MakeToolBarKind();
+// Whether a text widget that is read_only is left out (a display field,
+// unless the application keeps it: WidgetForm::SetReadOnlyKept), and the
+// reason its report then gives.
+inline bool SkipsReadOnly(bool read_only, const WidgetComponent& component) {
+  return read_only && !component.ReadOnlyKept();
+}
+inline constexpr char kReadOnlyReason[] =
+    "read-only (a display field): kept only when the application asks for it";
+
 // Watches the main windows of root's tree that have named docks or
 // toolbars (root itself included), so that their places are known should
 // such a window be saved while it is destroyed.

@@ -26,8 +26,9 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
     return edit != nullptr && !edit->acceptRichText();
   }
 
-  KindResult CaptureWidget(const QWidget& widget, const WidgetComponent& /*component*/,
+  KindResult CaptureWidget(const QWidget& widget, const WidgetComponent& component,
                            FieldList& fields) const override {
+    if (SkipsReadOnly(ReadOnly(widget), component)) return KindResult::Skipped(kReadOnlyReason);
     std::string& utf8 = Scratch();
     AppendUtf8(Text(widget), &utf8);
     // Escaped as the file will hold it: a character the code page lacks may
@@ -37,8 +38,9 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
     return KindResult::Written();
   }
 
-  KindResult ApplyWidget(QWidget& widget, const WidgetComponent& /*component*/,
+  KindResult ApplyWidget(QWidget& widget, const WidgetComponent& component,
                          const FieldList& fields) const override {
+    if (SkipsReadOnly(ReadOnly(widget), component)) return KindResult::Skipped(kReadOnlyReason);
     std::string& utf8 = Scratch();
     if (!ReadMultiLineText(fields, &utf8)) return KindResult::Restored();
     // Setting the same text would only reset the cursor and the undo history.
@@ -53,6 +55,12 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
   }
 
  private:
+  static bool ReadOnly(const QWidget& widget) {
+    const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget);
+    return plain != nullptr ? plain->isReadOnly()
+                            : qobject_cast<const QTextEdit*>(&widget)->isReadOnly();
+  }
+
   // An empty text whose storage is reused from one control to the next.
   static std::string& Scratch() {
     static thread_local std::string text;

@@ -123,6 +123,7 @@ class FORMKEEPER_QT_NO_EXPORT WidgetComponent::Private {
   const void* key_ = nullptr;
   ListMode list_mode_ = ListMode::kKeepItems;
   bool secret_allowed_ = false;
+  bool read_only_kept_ = false;
   bool root_ = false;
 };
 
@@ -155,6 +156,7 @@ QObject* WidgetComponent::Object() const { return d_->object_.data(); }
 bool WidgetComponent::IsRoot() const { return d_->root_; }
 ListMode WidgetComponent::GetListMode() const { return d_->list_mode_; }
 bool WidgetComponent::SecretAllowed() const { return d_->secret_allowed_; }
+bool WidgetComponent::ReadOnlyKept() const { return d_->read_only_kept_; }
 
 // ---------------------------------------------------------------------------
 // The form.
@@ -169,6 +171,8 @@ class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
     ListMode list_mode = ListMode::kKeepItems;
     bool secret_allowed = false;
     bool excluded = false;
+    bool has_read_only_kept = false;
+    bool read_only_kept = false;
   };
   // How an object's kind is decided.
   enum class Decide { kByClass, kGroupBox, kTextEdit, kButtonGroup, kPerObject };
@@ -193,6 +197,7 @@ class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
 
   QPointer<QWidget> root_;
   ListMode list_mode_ = ListMode::kKeepItems;
+  bool read_only_kept_ = false;
   // The components of the last walk; a walk that meets the same objects
   // again reuses their entries (and their converted names).
   std::vector<WidgetComponent> components_;
@@ -270,6 +275,9 @@ void WidgetForm::Private::Visit(QObject* object, bool root) {
       component.list_mode_ =
           options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
       component.secret_allowed_ = options != nullptr && options->secret_allowed;
+      component.read_only_kept_ = options != nullptr && options->has_read_only_kept
+                                      ? options->read_only_kept
+                                      : read_only_kept_;
     }
   }
   if (!info.enter) return;
@@ -378,6 +386,16 @@ void WidgetForm::SetListMode(const QObject* object, ListMode mode) {
 
 void WidgetForm::SetSecretAllowed(const QLineEdit* edit, bool allowed) {
   d_->OptionsOf(edit).secret_allowed = allowed;
+}
+
+void WidgetForm::SetReadOnlyKept(bool kept) { d_->read_only_kept_ = kept; }
+
+bool WidgetForm::ReadOnlyKept() const { return d_->read_only_kept_; }
+
+void WidgetForm::SetReadOnlyKept(const QWidget* widget, bool kept) {
+  Private::Options& options = d_->OptionsOf(widget);
+  options.has_read_only_kept = true;
+  options.read_only_kept = kept;
 }
 
 void WidgetForm::SetExcluded(const QObject* object, bool excluded) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -616,6 +617,50 @@ TEST_F(BindingTest, SecretsAreKeptOnlyWhereAllowedAndExcludedWidgetsNever) {
   dialog.ui.passwordEdit->clear();
   ASSERT_TRUE(state.restore());
   EXPECT_EQ(dialog.ui.passwordEdit->text(), "s3cret");
+}
+
+// Read-only text widgets show what the application puts there: not kept
+// (so a restore cannot put stale text over them) unless the application
+// asks, for the whole form or one widget, which wins.
+TEST_F(BindingTest, ReadOnlyTextIsKeptOnlyWhereTheApplicationAsks) {
+  QWidget root;
+  QLineEdit* status = AddEdit(&root, "Status");
+  status->setText("Connected");
+  status->setReadOnly(true);
+  auto* log = new QPlainTextEdit("line 1", &root);
+  log->setObjectName("Log");
+  log->setReadOnly(true);
+  AddEdit(&root, "Name")->setText("Ada");
+  WriteBytes("planted.txt", StateFileBytes({"STATUS=stale", "LOG=old", "NAME=Ada"}));
+
+  FormState state(&root, kStateFile);
+  EXPECT_FALSE(state.readOnlyKept());
+  ASSERT_TRUE(state.save());
+  EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({"NAME=Ada"}));
+  for (const char* name : {"Status", "Log"}) {
+    const ControlReport* skipped = Find(state.report(), name);
+    ASSERT_NE(skipped, nullptr) << name;
+    EXPECT_EQ(skipped->outcome, ControlOutcome::kSkipped) << name;
+    EXPECT_THAT(skipped->reason, HasSubstr("read-only")) << name;
+  }
+  FormState planted(&root, "planted.txt");
+  ASSERT_TRUE(planted.restore());
+  EXPECT_EQ(status->text(), "Connected");
+  EXPECT_EQ(log->toPlainText(), "line 1");
+  EXPECT_EQ(Find(planted.report(), "Status")->outcome, ControlOutcome::kSkipped);
+
+  state.setReadOnlyKept(true);
+  state.setReadOnlyKept(log, false);
+  ASSERT_TRUE(state.save());
+  EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({"STATUS=Connected", "NAME=Ada"}));
+
+  state.setReadOnlyKept(false);
+  state.setReadOnlyKept(log);
+  ASSERT_TRUE(state.save());
+  EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({R"(LOG="line 1")", "NAME=Ada"}));
+  log->setPlainText("changed");
+  ASSERT_TRUE(state.restore());
+  EXPECT_EQ(log->toPlainText(), "line 1");
 }
 
 // An application's widget class, kept by its own kind, which wins over the
