@@ -111,6 +111,7 @@ class FORMKEEPER_QT_EXPORT StoredForm {
   /// A widget's text:
   /// - a line edit's (QLineEdit) text, exactly as it was saved (blanks at
   ///   its ends included);
+  /// - an editable combo box's typed text, as it was saved;
   /// - a combo box's current text: the saved item at the saved index, or an
   ///   empty text for index -1 (no item); a list box's or radio group's
   ///   entry gives its selected item's text alike;

@@ -43,7 +43,33 @@
 ///                                                               (floating) ; width,height (docked) ;
 ///                                                               tabbed with ; tab shown 1/0
 ///   toolbar                    QToolBar (of a QMainWindow)      area ; line ; place ; shown 1/0
+///   combo box text             an editable QComboBox, in the    the edit text
+///                              entry NAME.TEXT
+///   expanded items             QTreeView, in the entry          paths of the expanded items
+///                              NAME.EXPANDED                    (below)
 /// ~~~
+///
+/// A second entry of one object (an editable combo box's text, a tree
+/// view's expanded items) is named by the object's name and a suffix,
+/// ".TEXT" or ".EXPANDED", so that the object's first entry keeps its
+/// bytes. A Designer name is a C++ identifier and never holds ".", so no
+/// Designer widget's own entry can take such a name; the keeper accepts it
+/// (no "=", no line break), and it differs ignoring case from the first.
+/// Each entry has its own kind, applied right after the first: the combo
+/// box's index is restored before its typed text, which the index would
+/// replace. The typed text comes back exactly, as a line edit's does, and
+/// is checked as a line edit's text is (length, validator, input mask).
+///
+/// Expanded items: the items of a tree view that are expanded and shown
+/// (every item above them expanded too), each as the path of its first
+/// column's texts from the top, joined with "/", a list of paths in one
+/// field. Inside a text a backslash is written "\\", a "/" "\/", and every
+/// character below 32 "\xHH"; reading undoes these, and any other
+/// backslash stands for itself. An item shown in the list is expanded and
+/// every other shown item collapsed; items whose paths are the same share
+/// one state. At most 1,000 paths are written (the first in the tree's
+/// order); an entry with more is rejected. The paths that no longer lead to
+/// an item are named in the report (rejected), the others applied.
 ///
 /// A QButtonGroup that is not exclusive groups its buttons only for their
 /// signals: it is no radio group and writes no entry; each of its buttons is
@@ -51,7 +77,8 @@
 /// the group can override theirs.
 ///
 /// Read-only text widgets (a QLineEdit, QPlainTextEdit or plain-text
-/// QTextEdit with isReadOnly()) show what the application puts there: they
+/// QTextEdit with isReadOnly(), an editable combo box whose line edit is
+/// read-only) show what the application puts there: they
 /// are neither written nor restored unless WidgetForm::SetReadOnlyKept
 /// allows it (a restore would put stale text over what the application
 /// shows), and the report says they were skipped and why.
@@ -67,7 +94,8 @@
 /// `TREEVIEW1=120,80,200;0,2,1;1;0`, `SETTINGSDIALOG=100,80,640,480;0`,
 /// `FILESDOCK=left;0;1;0;;210,407;;1`,
 /// `OUTLINEDOCK=left;1;1;0;;210,407;filesDock;0`,
-/// `PROPERTIESDOCK=right;2;1;1;430,140,260,300;;;1`, `EDITTOOLBAR=top;1;0;1`.
+/// `PROPERTIESDOCK=right;2;1;1;430,140,260,300;;;1`, `EDITTOOLBAR=top;1;0;1`,
+/// `SERVER.TEXT=10.0.0.7:5432`, `FOLDERS.EXPANDED=Network,Network/TCP\/IP`.
 ///
 /// Docks and toolbars: an area is left, right, top or bottom (read in any
 /// case). A dock's place orders the docks of its area, tabs included, from
@@ -181,16 +209,30 @@ enum class ListMode {
 
 class WidgetForm;
 
-/// One named object of a WidgetForm, as the keeper sees it.
+/// Which entry of its object a component stands for (see the second
+/// entries at the top of this file).
+enum class WidgetPart {
+  kWhole,          ///< the object's own entry, under its name
+  kEditText,       ///< an editable combo box's typed text, NAME.TEXT
+  kExpandedItems,  ///< a tree view's expanded items, NAME.EXPANDED
+};
+
+/// One named object of a WidgetForm, or one part of it, as the keeper sees
+/// it.
 class FORMKEEPER_QT_EXPORT WidgetComponent final : public Component {
  public:
-  /// The objectName in UTF-8 (converted once, when first asked for).
+  /// The objectName in UTF-8, with the part's suffix (converted once, when
+  /// first asked for).
   std::string Name() const override;
-  /// The object's class (its QMetaObject); for a group box or a text edit,
-  /// whose kind depends on their state, the class together with that state
-  /// (checkable, holding radio buttons; plain text only); nullptr for the
-  /// root and for the classes given to WidgetForm::DecideKindPerObject.
+  /// The object's class (its QMetaObject); for a group box, a text edit or
+  /// a button group, whose kind depends on their state, the class together
+  /// with that state (checkable, holding radio buttons; plain text only;
+  /// exclusive); for a second entry, the class together with the part;
+  /// nullptr for the root and for the classes given to
+  /// WidgetForm::DecideKindPerObject.
   const void* KindKey() const override;
+  /// The entry of the object this component stands for.
+  WidgetPart Part() const;
 
   /// The object; nullptr once it has been destroyed.
   QObject* Object() const;
@@ -276,6 +318,13 @@ class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
   bool ReadOnlyKept() const;
   /// The same for one widget, which wins over the form's choice.
   void SetReadOnlyKept(const QWidget* widget, bool kept);
+  /// Whether an object's second entry (an editable combo box's typed text,
+  /// a tree view's expanded items) is listed as a component of its own,
+  /// right after the object's; on by default. Off, the form lists exactly
+  /// its named objects, as a form whose components are fixed needs.
+  void SetSecondEntriesListed(bool listed);
+  /// Whether second entries are listed (see SetSecondEntriesListed).
+  bool SecondEntriesListed() const;
 
   /// An excluded object is not part of the form (as if it had no name); its
   /// children still are.
@@ -297,7 +346,8 @@ class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
 /// The built-in widget kinds in the order of their tests: window geometry,
 /// the classic six (edit box, list box, combo box, check box, radio group,
 /// page control), then group box, spin box, number box, slider, date and
-/// time, multi-line text, splitter, table header, dock, toolbar. Every kind
+/// time, multi-line text, splitter, table header, dock, toolbar, and the
+/// second entries: combo box text, expanded items. Every kind
 /// validates an entry against the live widget before it touches it: a value
 /// that no longer fits (an index past the items, a page that no longer
 /// exists, a number outside the range, a date that does not parse, another
@@ -306,10 +356,13 @@ class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
 /// table and AddFirst an application's kind to make it win over these.
 FORMKEEPER_QT_EXPORT const KindTable& WidgetKinds();
 
-/// WidgetKinds() with the classic edit box: a line edit's text is trimmed
-/// when it is read, as the classic edit box reads it, so blanks at its ends
-/// are lost (WidgetKinds() brings them back). For a form that must read its
-/// files exactly as the classic program does.
+/// The classic six alone (edit box, list box, combo box, check box, radio
+/// group, page control), in their order, as the classic program keeps them:
+/// a line edit's text is trimmed when it is read, so blanks at its ends are
+/// lost (WidgetKinds() brings them back). For a form whose kept controls
+/// are fixed and whose files must read exactly as the classic program reads
+/// them: no kind added since writes an entry the form never wrote (a combo
+/// box's typed text).
 FORMKEEPER_QT_EXPORT const KindTable& ClassicWidgetKinds();
 
 /// The base of a kind over one QObject class W (which has Q_OBJECT): the
@@ -321,7 +374,9 @@ class WidgetKind : public KindAdapter {
  public:
   bool Matches(const Component& component) const final {
     const W* widget = Cast(component);
-    return widget != nullptr && Accepts(*widget, static_cast<const WidgetComponent&>(component));
+    return widget != nullptr &&
+           static_cast<const WidgetComponent&>(component).Part() == KeptPart() &&
+           Accepts(*widget, static_cast<const WidgetComponent&>(component));
   }
   KindResult Capture(const Component& component, FieldList& fields) const final {
     const W* widget = Cast(component);
@@ -341,6 +396,9 @@ class WidgetKind : public KindAdapter {
   virtual bool Accepts(const W& /*widget*/, const WidgetComponent& /*component*/) const {
     return true;
   }
+  /// The entry of its objects this kind keeps: their own unless it says
+  /// otherwise; an object's second entry is never another kind's.
+  virtual WidgetPart KeptPart() const { return WidgetPart::kWhole; }
   /// Capture (see KindAdapter::Capture) of a component of this kind, given
   /// as its W and the component.
   virtual KindResult CaptureWidget(const W& widget, const WidgetComponent& component,

@@ -49,4 +49,25 @@ inline constexpr char kReadOnlyReason[] =
 // such a window be saved while it is destroyed.
 void WatchMainWindows(QWidget& root);
 
+// The second entries of an object, each in a file of its own topic.
+// input_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeComboBoxTextKind();
+// tree_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeExpandedItemsKind();
+
+// The suffix of a part's entry name (".TEXT"); empty for kWhole.
+// widget_form.cpp
+std::string_view PartSuffix(WidgetPart part);
+
+// Expanded items: the paths, each the list of texts from the top (see
+// widget_form.h for the escape); at most kMostExpandedPaths. tree_kinds.cpp
+inline constexpr size_t kMostExpandedPaths = 1000;
+std::optional<std::vector<QStringList>> ReadExpandedPaths(const FieldList& fields,
+                                                          std::string* why);
+// A path as the entry holds it, and back (no escape undone that was not
+// written: a backslash that starts no escape stands for itself).
+// tree_kinds.cpp
+std::string JoinItemPath(const QStringList& texts);
+QStringList SplitItemPath(std::string_view path);
+
 }  // namespace formkeeper::qt

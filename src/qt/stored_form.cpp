@@ -96,6 +96,14 @@ bool StoredForm::contains(const QString& widgetName) const {
 }
 
 QString StoredForm::text(const QString& widgetName, const QString& fallback) const {
+  // An editable combo box's typed text, in an entry of its own, read as a
+  // line edit's text.
+  const std::optional<QString> typed = Private::Answer(
+      d.get(), widgetName + QStringLiteral(".TEXT"), std::optional<QString>(),
+      [](const FieldList& fields) -> std::optional<QString> {
+        return qt::ToQString(*qt::ReadExactLineText(fields));
+      });
+  if (typed) return *typed;
   return Private::Answer(d.get(), widgetName, fallback, [&](const FieldList& fields) -> QString {
     // A combo box's current item (or a list's or radio group's selected
     // one), as the list kinds select it.
@@ -106,9 +114,8 @@ QString StoredForm::text(const QString& widgetName, const QString& fallback) con
       if (*index < 0) return QStringLiteral("");
       return qt::ToQString(items[static_cast<size_t>(*index)]);
     }
-    // Key sequences and an editable combo box's typed text are not kept
-    // yet; once their kinds write them, their entries are told apart and
-    // read here, before a line edit's one field.
+    // Key sequences are not kept yet; once their kind writes them, their
+    // entries are told apart and read here, before a line edit's one field.
     return qt::ToQString(*qt::ReadExactLineText(fields));
   });
 }

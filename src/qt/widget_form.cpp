@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -57,6 +58,22 @@ const QMetaObject* const kClosedClasses[] = {
     &QInputDialog::staticMetaObject,     &QMessageBox::staticMetaObject,
     &QTabBar::staticMetaObject,
 };
+
+// The key states of second entries, apart from those of the objects' own.
+constexpr int kPartStates = 16;
+
+// Whether object, of a class that may have part, has it now.
+bool HasPart(const QObject* object, WidgetPart part) {
+  switch (part) {
+    case WidgetPart::kWhole:
+      return false;
+    case WidgetPart::kEditText:
+      return static_cast<const QComboBox*>(object)->isEditable();
+    case WidgetPart::kExpandedItems:
+      return true;
+  }
+  return false;
+}
 
 bool InheritsAny(const QMetaObject* meta, const auto& classes) {
   for (const QMetaObject* cls : classes) {
@@ -125,6 +142,7 @@ class FORMKEEPER_QT_NO_EXPORT WidgetComponent::Private {
   bool secret_allowed_ = false;
   bool read_only_kept_ = false;
   bool root_ = false;
+  WidgetPart part_ = WidgetPart::kWhole;
 };
 
 WidgetComponent::WidgetComponent() : d_(std::make_unique<Private>()) {}
@@ -146,6 +164,7 @@ WidgetComponent& WidgetComponent::operator=(const WidgetComponent& other) {
 std::string WidgetComponent::Name() const {
   if (!d_->name_ready_) {
     d_->name_ = qt::ToUtf8(d_->object_name_);
+    d_->name_ += qt::PartSuffix(d_->part_);
     d_->name_ready_ = true;
   }
   return d_->name_;
@@ -157,6 +176,7 @@ bool WidgetComponent::IsRoot() const { return d_->root_; }
 ListMode WidgetComponent::GetListMode() const { return d_->list_mode_; }
 bool WidgetComponent::SecretAllowed() const { return d_->secret_allowed_; }
 bool WidgetComponent::ReadOnlyKept() const { return d_->read_only_kept_; }
+WidgetPart WidgetComponent::Part() const { return d_->part_; }
 
 // ---------------------------------------------------------------------------
 // The form.
@@ -182,6 +202,8 @@ class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
     Decide decide = Decide::kByClass;
     bool radio = false;  // a QRadioButton
     bool stack = false;  // a QStackedWidget: its pages in page order
+    // The second entry its objects may have (kWhole: none).
+    WidgetPart part = WidgetPart::kWhole;
   };
 
   explicit Private(QWidget* root) : root_(root) {}
@@ -194,10 +216,18 @@ class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
   // one).
   bool MayBeRadioGroup(const QGroupBox& box);
   void Visit(QObject* object, bool root);
+  // Lists object, and its second entry, unless it is left out of the form.
+  void List(QObject* object, const ClassInfo& info, bool root);
+  // The walk's next component, filled for object's part.
+  WidgetComponent::Private& Next(QObject* object, const QString& name, WidgetPart part);
+  // The key of object's second entry part.
+  const void* PartKeyOf(const QObject* object, const ClassInfo& info, WidgetPart part);
+  const void* StateKeyOf(const QMetaObject* meta, int state);
 
   QPointer<QWidget> root_;
   ListMode list_mode_ = ListMode::kKeepItems;
   bool read_only_kept_ = false;
+  bool second_entries_listed_ = true;
   // The components of the last walk; a walk that meets the same objects
   // again reuses their entries (and their converted names).
   std::vector<WidgetComponent> components_;
@@ -255,31 +285,7 @@ bool WidgetForm::LostSinceWalk() const {
 
 void WidgetForm::Private::Visit(QObject* object, bool root) {
   const ClassInfo& info = InfoOf(object->metaObject());
-  QString name = object->objectName();
-  if (!name.isEmpty() && !IsQtsOwnName(name) && !IsLayout(object)) {
-    const Options* options = nullptr;
-    if (!options_.empty()) {
-      const auto found = options_.find(object);
-      if (found != options_.end()) options = &found->second;
-    }
-    if (options == nullptr || !options->excluded) {
-      if (walked_ == components_.size()) components_.emplace_back();
-      WidgetComponent::Private& component = *components_[walked_++].d_;
-      if (component.object_.data() != object || !SameText(component.object_name_, name)) {
-        component.object_ = object;
-        component.object_name_ = std::move(name);
-        component.name_ready_ = false;
-      }
-      component.root_ = root;
-      component.key_ = KeyOf(object, info, root);
-      component.list_mode_ =
-          options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
-      component.secret_allowed_ = options != nullptr && options->secret_allowed;
-      component.read_only_kept_ = options != nullptr && options->has_read_only_kept
-                                      ? options->read_only_kept
-                                      : read_only_kept_;
-    }
-  }
+  List(object, info, root);
   if (!info.enter) return;
   if (info.stack) {
     // A stacked widget (also a QTabWidget's) lowers new pages and raises the
@@ -298,6 +304,57 @@ void WidgetForm::Private::Visit(QObject* object, bool root) {
     if (IsChildWindow(child)) continue;
     Visit(child, false);
   }
+}
+
+void WidgetForm::Private::List(QObject* object, const ClassInfo& info, bool root) {
+  const QString name = object->objectName();
+  if (name.isEmpty() || IsQtsOwnName(name) || IsLayout(object)) return;
+  const Options* options = nullptr;
+  if (!options_.empty()) {
+    const auto found = options_.find(object);
+    if (found != options_.end()) options = &found->second;
+  }
+  if (options != nullptr && options->excluded) return;
+  const ListMode list_mode =
+      options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
+  const bool secret_allowed = options != nullptr && options->secret_allowed;
+  const bool read_only_kept =
+      options != nullptr && options->has_read_only_kept ? options->read_only_kept : read_only_kept_;
+  WidgetComponent::Private& component = Next(object, name, WidgetPart::kWhole);
+  component.root_ = root;
+  component.key_ = KeyOf(object, info, root);
+  component.list_mode_ = list_mode;
+  component.secret_allowed_ = secret_allowed;
+  component.read_only_kept_ = read_only_kept;
+  if (!second_entries_listed_ || info.part == WidgetPart::kWhole) return;
+  if (!HasPart(object, info.part)) return;
+  // The second entry, right after the first, with the same options.
+  WidgetComponent::Private& part = Next(object, name, info.part);
+  part.root_ = false;
+  part.key_ = PartKeyOf(object, info, info.part);
+  part.list_mode_ = list_mode;
+  part.secret_allowed_ = secret_allowed;
+  part.read_only_kept_ = read_only_kept;
+}
+
+WidgetComponent::Private& WidgetForm::Private::Next(QObject* object, const QString& name,
+                                                    WidgetPart part) {
+  if (walked_ == components_.size()) components_.emplace_back();
+  WidgetComponent::Private& component = *components_[walked_++].d_;
+  if (component.object_.data() != object || component.part_ != part ||
+      !SameText(component.object_name_, name)) {
+    component.object_ = object;
+    component.object_name_ = name;
+    component.part_ = part;
+    component.name_ready_ = false;
+  }
+  return component;
+}
+
+const void* WidgetForm::Private::PartKeyOf(const QObject* object, const ClassInfo& info,
+                                           WidgetPart part) {
+  if (info.decide == Decide::kPerObject) return nullptr;
+  return StateKeyOf(object->metaObject(), kPartStates + static_cast<int>(part));
 }
 
 const void* WidgetForm::Private::KeyOf(QObject* object, const ClassInfo& info, bool root) {
@@ -320,8 +377,11 @@ const void* WidgetForm::Private::KeyOf(QObject* object, const ClassInfo& info, b
       state = static_cast<const QButtonGroup*>(object)->exclusive() ? 1 : 0;
       break;
   }
+  return StateKeyOf(object->metaObject(), state);
+}
+
+const void* WidgetForm::Private::StateKeyOf(const QMetaObject* meta, int state) {
   // A handful of classes and states: a short search finds the key.
-  const QMetaObject* meta = object->metaObject();
   for (const std::unique_ptr<StateKey>& key : state_keys_) {
     if (key->meta == meta && key->state == state) return key.get();
   }
@@ -355,6 +415,11 @@ const WidgetForm::Private::ClassInfo& WidgetForm::Private::FindInfo(const QMetaO
   info.enter = !InheritsAny(meta, kClosedClasses);
   info.radio = meta->inherits(&QRadioButton::staticMetaObject);
   info.stack = meta->inherits(&QStackedWidget::staticMetaObject);
+  if (meta->inherits(&QComboBox::staticMetaObject)) {
+    info.part = WidgetPart::kEditText;
+  } else if (meta->inherits(&QTreeView::staticMetaObject)) {
+    info.part = WidgetPart::kExpandedItems;
+  }
   if (InheritsAny(meta, per_object_classes_)) {
     info.decide = Decide::kPerObject;
   } else if (meta->inherits(&QGroupBox::staticMetaObject)) {
@@ -398,6 +463,10 @@ void WidgetForm::SetReadOnlyKept(const QWidget* widget, bool kept) {
   options.read_only_kept = kept;
 }
 
+void WidgetForm::SetSecondEntriesListed(bool listed) { d_->second_entries_listed_ = listed; }
+
+bool WidgetForm::SecondEntriesListed() const { return d_->second_entries_listed_; }
+
 void WidgetForm::SetExcluded(const QObject* object, bool excluded) {
   d_->OptionsOf(object).excluded = excluded;
 }
@@ -408,6 +477,22 @@ void WidgetForm::DecideKindPerObject(const QMetaObject& cls) {
   d.classes_.clear();
   std::fill(std::begin(d.recent_classes_), std::end(d.recent_classes_), Private::RecentClass{});
 }
+
+namespace qt {
+
+std::string_view PartSuffix(WidgetPart part) {
+  switch (part) {
+    case WidgetPart::kWhole:
+      return {};
+    case WidgetPart::kEditText:
+      return ".TEXT";
+    case WidgetPart::kExpandedItems:
+      return ".EXPANDED";
+  }
+  return {};
+}
+
+}  // namespace qt
 
 const QLoggingCategory& LoggingCategory() { return kLog(); }
 

@@ -7,6 +7,7 @@
 // may refuse; the report and its log; the per-widget options; an
 // application's own kind; and no exception ever crossing the API.
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -630,14 +631,21 @@ TEST_F(BindingTest, ReadOnlyTextIsKeptOnlyWhereTheApplicationAsks) {
   auto* log = new QPlainTextEdit("line 1", &root);
   log->setObjectName("Log");
   log->setReadOnly(true);
+  // Its items can still be chosen; the text shown cannot be typed.
+  auto* shown = new QComboBox(&root);
+  shown->setObjectName("Shown");
+  shown->setEditable(true);
+  shown->setEditText("shown");
+  shown->lineEdit()->setReadOnly(true);
   AddEdit(&root, "Name")->setText("Ada");
-  WriteBytes("planted.txt", StateFileBytes({"STATUS=stale", "LOG=old", "NAME=Ada"}));
+  WriteBytes("planted.txt",
+             StateFileBytes({"STATUS=stale", "LOG=old", "SHOWN.TEXT=x", "NAME=Ada"}));
 
   FormState state(&root, kStateFile);
   EXPECT_FALSE(state.readOnlyKept());
   ASSERT_TRUE(state.save());
-  EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({"NAME=Ada"}));
-  for (const char* name : {"Status", "Log"}) {
+  EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({"SHOWN=;-1", "NAME=Ada"}));
+  for (const char* name : {"Status", "Log", "Shown.TEXT"}) {
     const ControlReport* skipped = Find(state.report(), name);
     ASSERT_NE(skipped, nullptr) << name;
     EXPECT_EQ(skipped->outcome, ControlOutcome::kSkipped) << name;
@@ -647,17 +655,19 @@ TEST_F(BindingTest, ReadOnlyTextIsKeptOnlyWhereTheApplicationAsks) {
   ASSERT_TRUE(planted.restore());
   EXPECT_EQ(status->text(), "Connected");
   EXPECT_EQ(log->toPlainText(), "line 1");
+  EXPECT_EQ(shown->currentText(), "shown");
   EXPECT_EQ(Find(planted.report(), "Status")->outcome, ControlOutcome::kSkipped);
 
   state.setReadOnlyKept(true);
   state.setReadOnlyKept(log, false);
   ASSERT_TRUE(state.save());
-  EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({"STATUS=Connected", "NAME=Ada"}));
+  EXPECT_EQ(ReadBytes(kStateFile),
+            StateFileBytes({"STATUS=Connected", "SHOWN=;-1", "SHOWN.TEXT=shown", "NAME=Ada"}));
 
   state.setReadOnlyKept(false);
   state.setReadOnlyKept(log);
   ASSERT_TRUE(state.save());
-  EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({R"(LOG="line 1")", "NAME=Ada"}));
+  EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({R"(LOG="line 1")", "SHOWN=;-1", "NAME=Ada"}));
   log->setPlainText("changed");
   ASSERT_TRUE(state.restore());
   EXPECT_EQ(log->toPlainText(), "line 1");

@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolBox>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -122,9 +123,20 @@ void BuildValidationForm(QWidget& root) {
   clock->setInputMask("99:99");
   clock->setText("11:11");
   BuildUnchoosableItems(root);
+  auto* server = Add(root, "Server", new QComboBox);
+  server->setEditable(true);
+  server->lineEdit()->setMaxLength(10);
+  auto* port = Add(root, "Port", new QComboBox);
+  port->setEditable(true);
+  port->setValidator(new QIntValidator(1, 65535, port));
+  auto* folders = Add(root, "Folders", new QTreeWidget);
+  new QTreeWidgetItem(new QTreeWidgetItem(folders, {"A"}), {"A1"});
 }
 
 TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
+  // Each expanded item costs a search: an entry lists 1,000 at most.
+  std::string too_many_paths = "FOLDERS.EXPANDED=A";
+  for (int i = 1; i <= 1000; ++i) too_many_paths += ",A" + std::to_string(i);
   const RejectCase cases[] = {
       {"LISTBOX1=A,B,C;9", "index 9 is past the 3 saved items"},
       {"LISTBOX1=A,B,C;-2", "index -2 is below -1"},
@@ -175,6 +187,11 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"CHOICE=A,B,C;2", R"(item "C": item 2 is disabled)"},
       {"SIZES=S,M;1", R"(item "M": button 1 is disabled)"},
       {"FIXED=P,Q;0", R"(item "P": the list takes no selection)"},
+      // The second entries.
+      {"SERVER.TEXT=10.0.0.7:5432", "the text has 13 characters, the box takes at most 10"},
+      {"PORT.TEXT=http", R"(the box's validator refuses the text "http")"},
+      {"FOLDERS.EXPANDED=Gone,A/Gone", R"(expanded items no longer there: "Gone", "A/Gone")"},
+      {too_many_paths.c_str(), "1001 expanded items are more than an entry may hold (1000)"},
   };
   for (const RejectCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -280,15 +297,17 @@ TEST_F(BindingTest, ClassicModeReplacesTheItemsAndReportsAnIndexThatDidNotFit) {
   combo->setEditText("typed");
 
   KeeperReport report = Load(root, {"LISTBOX1=x,y,z;1", "COMBOBOX1=P,Q;-1"}, ListMode::kClassic);
-  EXPECT_THAT(Save(root), ElementsAre("LISTBOX1=x,y,z;1", "COMBOBOX1=P,Q;-1"));
+  EXPECT_THAT(Save(root),
+              ElementsAre("LISTBOX1=x,y,z;1", "COMBOBOX1=P,Q;-1", "COMBOBOX1.TEXT=typed"));
   EXPECT_EQ(combo->currentText(), "typed") << "the edit text survives the new items";
 
   report = Load(root, {"LISTBOX1=a,b;5", "COMBOBOX1=;-1"}, ListMode::kClassic);
-  EXPECT_THAT(Save(root), ElementsAre("LISTBOX1=a,b;-1", "COMBOBOX1=;-1"));
-  ASSERT_EQ(report.controls.size(), 2u);
+  EXPECT_THAT(Save(root), ElementsAre("LISTBOX1=a,b;-1", "COMBOBOX1=;-1", "COMBOBOX1.TEXT=typed"));
+  ASSERT_EQ(report.controls.size(), 3u);
   EXPECT_EQ(report.controls[0].outcome, ControlOutcome::kRejected);
   EXPECT_EQ(report.controls[0].reason, "index 5 is past the 2 items; nothing is selected");
   EXPECT_EQ(report.controls[1].outcome, ControlOutcome::kRestored);
+  EXPECT_EQ(report.controls[2].outcome, ControlOutcome::kNoEntry);
 }
 
 // The classic mode writes the saved items, but an index that comes to an
@@ -569,6 +588,38 @@ TEST_F(BindingTest, ClassicModeTakesHiddenButtonsBackBeforeMakingNewOnes) {
   }
 }
 
+// An editable combo box's typed text comes back in both list modes, in an
+// entry of its own after the combo box's, whose items and index keep their
+// bytes: where the text is none of the items (it never becomes one), and
+// where the box has no items at all.
+TEST_F(BindingTest, EditableComboBoxKeepsItsTypedTextInBothListModes) {
+  const auto make = [](QWidget& root) {
+    auto* hosts = Add(root, "Hosts", new QComboBox);
+    hosts->setEditable(true);
+    hosts->addItems({"db1:5432", "db2:5432"});
+    Add(root, "Empty", new QComboBox)->setEditable(true);
+  };
+  QWidget saved;
+  make(saved);
+  saved.findChild<QComboBox*>("Hosts")->setEditText("10.0.0.7:5432");
+  saved.findChild<QComboBox*>("Empty")->setEditText("typed");
+  const std::vector<std::string> lines = Save(saved);
+  EXPECT_THAT(lines, ElementsAre("HOSTS=db1:5432,db2:5432;0", "HOSTS.TEXT=10.0.0.7:5432",
+                                 "EMPTY=;-1", "EMPTY.TEXT=typed"));
+  for (const ListMode mode : {ListMode::kKeepItems, ListMode::kClassic}) {
+    SCOPED_TRACE(mode == ListMode::kClassic ? "classic" : "keep items");
+    QWidget restored;
+    make(restored);
+    Load(restored, lines, mode);
+    const auto* hosts = restored.findChild<QComboBox*>("Hosts");
+    EXPECT_EQ(hosts->currentText(), "10.0.0.7:5432");
+    EXPECT_EQ(hosts->currentIndex(), 0);
+    EXPECT_EQ(hosts->count(), 2);
+    EXPECT_EQ(restored.findChild<QComboBox*>("Empty")->currentText(), "typed");
+    EXPECT_EQ(Save(restored), lines);
+  }
+}
+
 // The list mode is chosen per form and per widget.
 TEST_F(BindingTest, ListModeIsChosenPerFormAndPerWidget) {
   QWidget root;
@@ -586,7 +637,10 @@ TEST_F(BindingTest, ListModeIsChosenPerFormAndPerWidget) {
 // ---------------------------------------------------------------------------
 // The classic six against the keeper's in-memory form: for the same state
 // they write the same bytes, and a file applied to both in classic mode
-// leaves both in the same state (the combo box's edit text included).
+// leaves both in the same state (the combo box's edit text included). The
+// classic six alone, as a form whose kept controls are fixed uses them:
+// WidgetKinds() also keeps the combo box's typed text, in an entry of its
+// own.
 
 using testing::MemoryCheckBox;
 using testing::MemoryComboBox;
@@ -629,7 +683,7 @@ struct ClassicPair {
   }
   std::string QtBytes() {
     WidgetForm form(&root);
-    TUserConfig(form, WidgetKinds()).SaveToFile2(kStateFile);
+    TUserConfig(form, ClassicWidgetKinds()).SaveToFile2(kStateFile);
     return ReadBytes(kStateFile);
   }
   void LoadBoth(const std::vector<std::string>& lines) {
@@ -637,7 +691,7 @@ struct ClassicPair {
     TUserConfig(memory).LoadFromFile2(kStateFile);
     WidgetForm form(&root);
     form.SetListMode(ListMode::kClassic);
-    TUserConfig(form, WidgetKinds()).LoadFromFile2(kStateFile);
+    TUserConfig(form, ClassicWidgetKinds()).LoadFromFile2(kStateFile);
   }
 };
 

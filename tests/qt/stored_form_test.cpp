@@ -438,6 +438,25 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, StoredFormReadTest, ::testing::ValuesIn(kRea
                            return name;
                          });
 
+// An editable combo box keeps its typed text in an entry of its own; the
+// reader's text is that text, exactly as restore gives it, not an item.
+TEST_F(BindingTest, StoredFormGivesAnEditableComboBoxItsTypedText) {
+  QWidget root;
+  auto* combo = new QComboBox(&root);
+  combo->setObjectName("Server");
+  combo->setEditable(true);
+  combo->addItems({"localhost:5432", "db:5432"});
+  combo->setEditText(" 10.0.0.7:5432 ");
+  FormState state(&root, kStateFile);
+  ASSERT_TRUE(state.save());
+  combo->setEditText("changed");
+  ASSERT_TRUE(state.restore());
+  EXPECT_EQ(combo->currentText(), " 10.0.0.7:5432 ");
+  EXPECT_EQ(StoredForm(kStateFile).text("Server"), combo->currentText());
+  EXPECT_EQ(StoredForm(kStateFile).items("Server"),
+            QStringList({"localhost:5432", "db:5432"}));
+}
+
 // ---------------------------------------------------------------------------
 // The file, read as restore reads it.
 

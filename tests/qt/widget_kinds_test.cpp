@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Tests of the widget kinds on real widgets: every kind's entry line for a
 // given state and the state that line brings back into a fresh widget;
-// which classes each kind claims (subclasses included); the walk over the
-// object tree; the multi-line text escape; and where a restored window
-// lands when the screens changed.
+// which classes each kind claims (subclasses included); an object's second
+// entry; the walk over the object tree; the multi-line text escape and the
+// paths of expanded items; and where a restored window lands when the
+// screens changed.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,6 +105,9 @@ struct KindCase {
   std::function<void(QWidget&)> set;   // the state the line stands for
   std::string line;
   bool shown = false;  // needs a laid-out window (splitter sizes)
+  // The lines of the widget's second entries, after its own (NAME.TEXT,
+  // NAME.EXPANDED).
+  std::vector<std::string> more = {};
 };
 
 void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
@@ -126,6 +130,18 @@ void AddTable(QWidget& root) {
 
 QHeaderView& TableHeader(QWidget& root) {
   return *Find<QTableView>(root, "Table1").horizontalHeader();
+}
+
+// Folders: a tree whose texts hold the path's separator, a backslash, a
+// comma and blanks.
+void AddFolders(QWidget& root) {
+  auto* tree = Named(&root, "Folders", new QTreeWidget);
+  tree->setColumnCount(1);
+  auto* network = new QTreeWidgetItem(tree, {"Network"});
+  auto* protocol = new QTreeWidgetItem(network, {"TCP/IP"});
+  new QTreeWidgetItem(protocol, {"v4"});
+  auto* drives = new QTreeWidgetItem(tree, {"C:\\ and D:\\, all"});
+  new QTreeWidgetItem(drives, {"Users"});
 }
 
 const KindCase kKindCases[] = {
@@ -298,7 +314,43 @@ const KindCase kKindCases[] = {
        for (int column : {0, 1, 2}) view.header()->resizeSection(column, 31 + column);
        view.sortByColumn(2, Qt::DescendingOrder);
      },
-     "TREE1=31,32,33;0,1,2;2;1"},
+     "TREE1=31,32,33;0,1,2;2;1",
+     false,
+     {R"(TREE1.EXPANDED="")"}},
+    // The typed text in an entry of its own; the combo box's keeps its bytes.
+    {"combo box text",
+     [](QWidget& r) {
+       auto* combo = Named(&r, "Server", new QComboBox);
+       combo->setEditable(true);
+       combo->addItems({"localhost:5432", "db.local:5432"});
+     },
+     [](QWidget& r) {
+       auto& combo = Find<QComboBox>(r, "Server");
+       combo.setCurrentIndex(1);
+       combo.setEditText("10.0.0.7:5432");
+     },
+     "SERVER=localhost:5432,db.local:5432;1",
+     false,
+     {"SERVER.TEXT=10.0.0.7:5432"}},
+    {"combo box text, no items",
+     [](QWidget& r) { Named(&r, "Host", new QComboBox)->setEditable(true); },
+     [](QWidget& r) { Find<QComboBox>(r, "Host").setEditText("typed; with a blank"); },
+     "HOST=;-1",
+     false,
+     {R"(HOST.TEXT="typed; with a blank")"}},
+    // Its header's entry as a tree view's, then the paths of the expanded
+    // items, escaped and quoted.
+    {"expanded items",
+     AddFolders,
+     [](QWidget& r) {
+       auto& tree = Find<QTreeWidget>(r, "Folders");
+       tree.topLevelItem(0)->setExpanded(true);
+       tree.topLevelItem(0)->child(0)->setExpanded(true);
+       tree.topLevelItem(1)->setExpanded(true);
+     },
+     "FOLDERS=100;0;-1;1",
+     false,
+     {R"(FOLDERS.EXPANDED="Network,Network/TCP\/IP,""C:\\ and D:\\, all""")"}},
 };
 
 class KindTest : public BindingTest, public ::testing::WithParamInterface<KindCase> {};
@@ -312,10 +364,14 @@ TEST_P(KindTest, WritesItsLineAndRestoresItIntoAFreshWidget) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
   }
   c.set(source);
+  std::vector<std::string> lines = {c.line};
+  lines.insert(lines.end(), c.more.begin(), c.more.end());
   KeeperReport saved;
-  EXPECT_THAT(Save(source, &saved), ElementsAre(c.line));
-  ASSERT_EQ(saved.controls.size(), 1u);
-  EXPECT_EQ(saved.controls[0].outcome, ControlOutcome::kWritten);
+  EXPECT_EQ(Save(source, &saved), lines);
+  ASSERT_EQ(saved.controls.size(), lines.size());
+  for (const ControlReport& control : saved.controls) {
+    EXPECT_EQ(control.outcome, ControlOutcome::kWritten) << control.name << ": " << control.reason;
+  }
 
   QWidget fresh;
   c.make(fresh);
@@ -323,11 +379,13 @@ TEST_P(KindTest, WritesItsLineAndRestoresItIntoAFreshWidget) {
     fresh.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
   }
-  ASSERT_THAT(Save(fresh), ::testing::Not(ElementsAre(c.line))) << "the case changes nothing";
-  const KeeperReport restored = Load(fresh, {c.line});
-  ASSERT_EQ(restored.controls.size(), 1u);
-  EXPECT_EQ(restored.controls[0].outcome, ControlOutcome::kRestored) << restored.controls[0].reason;
-  EXPECT_THAT(Save(fresh), ElementsAre(c.line));
+  ASSERT_NE(Save(fresh), lines) << "the case changes nothing";
+  const KeeperReport restored = Load(fresh, lines);
+  ASSERT_EQ(restored.controls.size(), lines.size());
+  for (const ControlReport& control : restored.controls) {
+    EXPECT_EQ(control.outcome, ControlOutcome::kRestored) << control.name << ": " << control.reason;
+  }
+  EXPECT_EQ(Save(fresh), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindTest, ::testing::ValuesIn(kKindCases),
@@ -371,8 +429,10 @@ TEST_F(BindingTest, KindsAreFoundByClassIncludingSubclasses) {
   for (const ControlReport& control : report.controls) kinds[control.name] = control.kind;
   EXPECT_EQ(kinds, (std::map<std::string, std::string>{{"Subclassed", "edit box"},
                                                        {"Fonts", "combo box"},
+                                                       {"Fonts.TEXT", "combo box text"},
                                                        {"TableWidget", "table header"},
                                                        {"TreeWidget", "table header"},
+                                                       {"TreeWidget.EXPANDED", "expanded items"},
                                                        {"Channel", "radio group"}}));
 }
 
@@ -476,6 +536,157 @@ TEST_F(BindingTest, ButtonGroupIsARadioGroupOnlyWhileExclusive) {
   EXPECT_THAT(Save(root), IsEmpty());
   group->setExclusive(true);
   EXPECT_THAT(Save(root), ElementsAre("GROUP=a,b;1"));
+}
+
+// ---------------------------------------------------------------------------
+// Second entries: an object's part, listed right after it
+
+// An editable combo box's typed text and a tree view's expanded items are
+// components of their own, named by the object's name and a suffix, right
+// after the object; they follow the object's state at each walk, and a form
+// whose components are fixed leaves them out.
+TEST_F(BindingTest, SecondEntriesFollowTheirObjectAndCanBeLeftOut) {
+  QWidget root;
+  Named(&root, "Fixed", new QComboBox);
+  auto* typed = Named(&root, "Typed", new QComboBox);
+  typed->setEditable(true);
+  Named(&root, "Tree", new QTreeWidget);
+  Named(&root, "After", new QLineEdit);
+  WidgetForm form(&root);
+  const auto names = [&form] {
+    form.Refresh();
+    std::vector<std::string> listed;
+    for (int i = 0; i < form.ComponentCount(); ++i) listed.push_back(form.Components(i)->Name());
+    return listed;
+  };
+  EXPECT_THAT(names(),
+              ElementsAre("Fixed", "Typed", "Typed.TEXT", "Tree", "Tree.EXPANDED", "After"));
+  // The walk reuses its components: each takes the name of what it is now.
+  typed->setEditable(false);
+  EXPECT_THAT(names(), ElementsAre("Fixed", "Typed", "Tree", "Tree.EXPANDED", "After"));
+  typed->setEditable(true);
+  EXPECT_THAT(names(),
+              ElementsAre("Fixed", "Typed", "Typed.TEXT", "Tree", "Tree.EXPANDED", "After"));
+  form.SetSecondEntriesListed(false);
+  EXPECT_THAT(names(), ElementsAre("Fixed", "Typed", "Tree", "After"));
+}
+
+// ---------------------------------------------------------------------------
+// Expanded items
+
+TEST(ItemPathTest, AnyTextsComeBackThroughTheEntry) {
+  const QStringList paths[] = {
+      {"a"},
+      {""},
+      {"", ""},
+      {"TCP/IP", "v4"},
+      {"back\\slash", "\\/", "end\\", "/"},
+      {"\\x41 is no escape here"},
+      {"tab\tand\nbreak\x01"},
+      {QString::fromUtf8("Größe/数量"), QString::fromUtf8("😀")},
+      {"a,b; \"q\"", " blanks "},
+  };
+  for (const QStringList& texts : paths) {
+    SCOPED_TRACE(texts.join(u'|').toStdString());
+    const std::string path = qt::JoinItemPath(texts);
+    // No text holds a separator: the only "/" that no backslash escapes
+    // are those between the texts.
+    qsizetype separators = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+      if (path[i] == '\\') {
+        ++i;
+      } else if (path[i] == '/') {
+        ++separators;
+      }
+    }
+    EXPECT_EQ(separators, texts.size() - 1);
+    EXPECT_EQ(path.find_first_of(std::string("\r\n\t\x01", 4)), std::string::npos);
+    // Through the list of paths and the entry, as the keeper joins and
+    // splits them.
+    const std::string list = JoinFields({path, "other"}, ',');
+    const std::vector<std::string> fields = SplitFields(JoinFields({list}, ';'), ';');
+    ASSERT_EQ(fields.size(), 1u);
+    const std::vector<std::string> items = SplitFields(fields[0], ',');
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(qt::SplitItemPath(items[0]), texts);
+  }
+  // A backslash that starts no escape stands for itself.
+  EXPECT_EQ(qt::SplitItemPath(R"(a\qb\x4\xZZ\x80\)"), QStringList{R"(a\qb\x4\xZZ\x80\)"});
+  EXPECT_EQ(qt::SplitItemPath(R"(x\/y/\\\x41)"), (QStringList{"x/y", "\\A"}));
+}
+
+// A tree view over a model of its own: three levels, an item text twice.
+struct ModelTree {
+  QStandardItemModel model;
+  QTreeView* view;
+
+  // rows: top-level texts, each with children "<text>1" holding "<text>1a".
+  ModelTree(QWidget& root, const QStringList& rows) {
+    for (const QString& text : rows) {
+      auto* top = new QStandardItem(text);
+      auto* child = new QStandardItem(text + "1");
+      child->appendRow(new QStandardItem(text + "1a"));
+      top->appendRow(child);
+      model.appendRow(top);
+    }
+    view = Named(&root, "View", new QTreeView);
+    view->setModel(&model);
+  }
+  QModelIndex At(int row) const { return model.index(row, 0); }
+  QModelIndex Child(int row) const { return model.index(0, 0, At(row)); }
+};
+
+// Expanded items come back by their texts, wherever their rows are now;
+// items of one path share one state; what the entry does not list is
+// collapsed; a path that no longer leads to an item is named in the
+// report, and the rest is applied.
+TEST_F(BindingTest, ExpandedItemsComeBackByTheirTextsAndMissingOnesAreNamed) {
+  QWidget saved;
+  ModelTree before(saved, {"A", "B", "C", "D", "D"});
+  before.view->expand(before.At(0));
+  before.view->expand(before.Child(0));
+  before.view->expand(before.At(2));
+  before.view->expand(before.At(3));
+  before.view->expand(before.At(4));     // the same path: written once
+  before.view->expand(before.Child(1));  // below a collapsed item: not shown
+  const std::vector<std::string> lines = Save(saved);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "VIEW.EXPANDED=A,A/A1,C,D");
+
+  QWidget restored;
+  ModelTree after(restored, {"D", "B", "A", "D", "E"});  // C gone, rows moved
+  after.model.item(2)->child(0)->setText("A1 renamed");
+  after.view->expand(after.At(1));
+  after.view->expand(after.At(4));
+  const KeeperReport report = Load(restored, lines);
+  ASSERT_EQ(report.controls.size(), 2u);
+  EXPECT_EQ(report.controls[1].outcome, ControlOutcome::kRejected);
+  EXPECT_EQ(report.controls[1].reason, R"(expanded items no longer there: "A/A1", "C")");
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(after.view->isExpanded(after.At(row)), row == 0 || row == 2 || row == 3);
+  }
+}
+
+// An entry holds at most 1,000 paths: the first ones in the tree's order
+// are written, and the report says so.
+TEST_F(BindingTest, AtMostAThousandExpandedItemsAreWritten) {
+  QStringList rows;
+  for (int i = 0; i < 1001; ++i) rows.append(QString::number(i));
+  QWidget saved;
+  ModelTree before(saved, rows);
+  for (int row = 0; row < 1001; ++row) before.view->expand(before.At(row));
+  KeeperReport report;
+  const std::vector<std::string> lines = Save(saved, &report);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(SplitFields(lines[1].substr(lines[1].find('=') + 1), ',').size(), 1000u);
+  EXPECT_THAT(report.controls.at(1).reason, ::testing::HasSubstr("more than 1000"));
+
+  QWidget restored;
+  ModelTree after(restored, rows);
+  Load(restored, lines);
+  EXPECT_TRUE(after.view->isExpanded(after.At(999)));
+  EXPECT_FALSE(after.view->isExpanded(after.At(1000)));
 }
 
 // ---------------------------------------------------------------------------

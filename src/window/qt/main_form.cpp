@@ -25,6 +25,8 @@ TfrmMain::TfrmMain(QWidget* parent) : FormWindow(parent), form_(this) {
   // The window's own geometry is not part of its state.
   form_.SetExcluded(this, true);
   form_.SetListMode(ListMode::kClassic);
+  // Its 34 components are fixed: no second entries (a combo box's text).
+  form_.SetSecondEntriesListed(false);
   DoCreate();
 }
 
