@@ -45,6 +45,9 @@
 ///   toolbar                    QToolBar (of a QMainWindow)      area ; line ; place ; shown 1/0
 ///   combo box text             an editable QComboBox, in the    the edit text
 ///                              entry NAME.TEXT
+///   key sequence               QKeySequenceEdit                 the sequence in portable text
+///                                                               (Ctrl+Shift+K; "Ctrl+K, Ctrl+C")
+///   calendar                   QCalendarWidget                  the selected date, ISO 8601
 ///   expanded items             QTreeView, in the entry          paths of the expanded items
 ///                              NAME.EXPANDED                    (below)
 /// ~~~
@@ -95,7 +98,8 @@
 /// `FILESDOCK=left;0;1;0;;210,407;;1`,
 /// `OUTLINEDOCK=left;1;1;0;;210,407;filesDock;0`,
 /// `PROPERTIESDOCK=right;2;1;1;430,140,260,300;;;1`, `EDITTOOLBAR=top;1;0;1`,
-/// `SERVER.TEXT=10.0.0.7:5432`, `FOLDERS.EXPANDED=Network,Network/TCP\/IP`.
+/// `SERVER.TEXT=10.0.0.7:5432`, `SHORTCUT="Ctrl+K, Ctrl+C"`, `DUE=2024-05-17`,
+/// `FOLDERS.EXPANDED=Network,Network/TCP\/IP`.
 ///
 /// Docks and toolbars: an area is left, right, top or bottom (read in any
 /// case). A dock's place orders the docks of its area, tabs included, from
@@ -148,9 +152,9 @@
 /// as a QButtonGroup count; layouts do not (they hold nothing to keep, and
 /// Qt deletes a window's layout before it hides the window it destroys).
 /// The walk does not enter the insides of Qt's composite widgets (spin
-/// boxes, combo boxes, item views, text edits, the standard dialogs), nor a
-/// child window of the form (a dialog created with the form as parent,
-/// which is a form of its own). A floating dock or toolbar is no such
+/// boxes, combo boxes, item views, text edits, key sequence edits, the
+/// standard dialogs), nor a child window of the form (a dialog created with
+/// the form as parent, which is a form of its own). A floating dock or toolbar is no such
 /// window: it stays part of its main window's form.
 ///
 /// Checking a check box from the file emits toggled() and stateChanged() as
@@ -347,7 +351,8 @@ class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
 /// the classic six (edit box, list box, combo box, check box, radio group,
 /// page control), then group box, spin box, number box, slider, date and
 /// time, multi-line text, splitter, table header, dock, toolbar, and the
-/// second entries: combo box text, expanded items. Every kind
+/// key sequence, calendar, and the second entries: combo box text, expanded
+/// items. Every kind
 /// validates an entry against the live widget before it touches it: a value
 /// that no longer fits (an index past the items, a page that no longer
 /// exists, a number outside the range, a date that does not parse, another

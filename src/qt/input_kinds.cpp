@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Input widgets the classic kinds leave out: an editable combo box's typed
-// text, in an entry of its own, NAME.TEXT, so that the combo box's items
-// and index keep their entry and its bytes. Each reads its entry with its
-// one reading of entry_values.h and checks the value against the live widget
-// before touching it.
+// text (in an entry of its own, NAME.TEXT, so that the combo box's items and
+// index keep their entry and its bytes), a key sequence edit's sequence in
+// portable text and a calendar's selected date in ISO 8601. Each checks the
+// value it reads against the live widget before touching it.
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -14,6 +16,35 @@
 namespace formkeeper::qt {
 
 namespace {
+
+// The key sequence of an entry: its first field, trimmed, in portable
+// text. Nothing with *why empty when the entry has no field; nothing with
+// *why set when the text names a key Qt does not know.
+std::optional<QKeySequence> ReadKeySequence(const FieldList& fields, std::string* why) {
+  const std::optional<std::string_view> field = TrimmedField(fields, 0);
+  if (!field) return std::nullopt;
+  const QKeySequence sequence =
+      QKeySequence::fromString(ToQString(*field), QKeySequence::PortableText);
+  // Qt reads a key name it does not know as the unknown key (and a text
+  // that names no key at all as no sequence).
+  bool known = !sequence.isEmpty() || field->empty();
+  for (int i = 0; i < sequence.count(); ++i) {
+    if (sequence[i].key() == Qt::Key_unknown) known = false;
+  }
+  if (!known) {
+    *why = Quoted(*field) + " is not a key sequence";
+    return std::nullopt;
+  }
+  return sequence;
+}
+
+// A date for a reason, also one ISO 8601 cannot write (before year 0, as
+// a calendar's default minimum is).
+std::string DateText(QDate date) {
+  QString text = date.toString(Qt::ISODate);
+  if (text.isEmpty()) text = date.toString(QStringLiteral("yyyy-MM-dd"));
+  return ToUtf8(text);
+}
 
 // Why edit would not hold text (field, as the entry has it, for the
 // reason): longer than its maximum, refused by its validator, or changed
@@ -86,10 +117,65 @@ class ComboBoxTextKind final : public WidgetKind<QComboBox> {
   }
 };
 
+class KeySequenceKind final : public WidgetKind<QKeySequenceEdit> {
+ public:
+  std::string_view KindName() const override { return "key sequence"; }
+
+ protected:
+  KindResult CaptureWidget(const QKeySequenceEdit& edit, const WidgetComponent& /*component*/,
+                           FieldList& fields) const override {
+    AppendUtf8(edit.keySequence().toString(QKeySequence::PortableText), &fields.AppendEmpty());
+    return KindResult::Written();
+  }
+
+  KindResult ApplyWidget(QKeySequenceEdit& edit, const WidgetComponent& /*component*/,
+                         const FieldList& fields) const override {
+    std::string why;
+    const std::optional<QKeySequence> sequence = ReadKeySequence(fields, &why);
+    if (!sequence) return why.empty() ? KindResult::Restored() : KindResult::Rejected(why);
+    if (*sequence != edit.keySequence()) edit.setKeySequence(*sequence);
+    return KindResult::Restored();
+  }
+};
+
+// A calendar's selected date, read as a date edit's (entry_values.h).
+class CalendarKind final : public WidgetKind<QCalendarWidget> {
+ public:
+  std::string_view KindName() const override { return "calendar"; }
+
+ protected:
+  KindResult CaptureWidget(const QCalendarWidget& calendar, const WidgetComponent& /*component*/,
+                           FieldList& fields) const override {
+    // A date ISO 8601 cannot write (before year 0) writes no entry.
+    const QString date = calendar.selectedDate().toString(Qt::ISODate);
+    if (!date.isEmpty()) AppendUtf8(date, &fields.AppendEmpty());
+    return KindResult::Written();
+  }
+
+  KindResult ApplyWidget(QCalendarWidget& calendar, const WidgetComponent& /*component*/,
+                         const FieldList& fields) const override {
+    const EntryValue<QDate> date = ReadDate(fields);
+    if (!date) return date.NotApplied();
+    // The calendar would move a date outside its range onto the nearest
+    // end, a day the user never chose: as for a date edit, it is rejected.
+    if (*date < calendar.minimumDate() || *date > calendar.maximumDate()) {
+      return KindResult::Rejected(DateText(*date) + " is outside " +
+                                  DateText(calendar.minimumDate()) + ".." +
+                                  DateText(calendar.maximumDate()));
+    }
+    if (*date != calendar.selectedDate()) calendar.setSelectedDate(*date);
+    return KindResult::Restored();
+  }
+};
+
 }  // namespace
 
 std::shared_ptr<const KindAdapter> MakeComboBoxTextKind() {
   return std::make_shared<ComboBoxTextKind>();
 }
+std::shared_ptr<const KindAdapter> MakeKeySequenceKind() {
+  return std::make_shared<KeySequenceKind>();
+}
+std::shared_ptr<const KindAdapter> MakeCalendarKind() { return std::make_shared<CalendarKind>(); }
 
 }  // namespace formkeeper::qt

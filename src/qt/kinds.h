@@ -52,6 +52,8 @@ void WatchMainWindows(QWidget& root);
 // The second entries of an object, each in a file of its own topic.
 // input_kinds.cpp
 std::shared_ptr<const KindAdapter> MakeComboBoxTextKind();
+std::shared_ptr<const KindAdapter> MakeKeySequenceKind();
+std::shared_ptr<const KindAdapter> MakeCalendarKind();
 // tree_kinds.cpp
 std::shared_ptr<const KindAdapter> MakeExpandedItemsKind();
 

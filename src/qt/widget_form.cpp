@@ -15,6 +15,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QKeySequenceEdit>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -56,7 +57,7 @@ const QMetaObject* const kClosedClasses[] = {
     &QDialogButtonBox::staticMetaObject, &QFileDialog::staticMetaObject,
     &QColorDialog::staticMetaObject,     &QFontDialog::staticMetaObject,
     &QInputDialog::staticMetaObject,     &QMessageBox::staticMetaObject,
-    &QTabBar::staticMetaObject,
+    &QTabBar::staticMetaObject, &QKeySequenceEdit::staticMetaObject,
 };
 
 // The key states of second entries, apart from those of the objects' own.

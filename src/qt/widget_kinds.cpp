@@ -39,6 +39,10 @@ const KindTable& WidgetKinds() {
         .Add(qt::MakeDockKind())
         .Add(qt::MakeToolBarKind())
         .Add(qt::MakeComboBoxTextKind())
+        .Add(qt::MakeKeySequenceKind())
+        .Add(qt::MakeCalendarKind())
+        .Add(qt::MakeKeySequenceKind())
+        .Add(qt::MakeCalendarKind())
         .Add(qt::MakeExpandedItemsKind());
     return kinds;
   }();

@@ -5,6 +5,7 @@
 // text, or the classic replacement of items); and the classic kinds writing
 // and restoring exactly as the keeper does over its in-memory form.
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,6 +125,10 @@ void BuildValidationForm(QWidget& root) {
   clock->setInputMask("99:99");
   clock->setText("11:11");
   BuildUnchoosableItems(root);
+  Add(root, "Shortcut", new QKeySequenceEdit);
+  auto* due = Add(root, "Due", new QCalendarWidget);
+  due->setDateRange(QDate(2020, 1, 1), QDate(2030, 12, 31));
+  due->setSelectedDate(QDate(2024, 1, 1));
   auto* server = Add(root, "Server", new QComboBox);
   server->setEditable(true);
   server->lineEdit()->setMaxLength(10);
@@ -187,7 +193,13 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"CHOICE=A,B,C;2", R"(item "C": item 2 is disabled)"},
       {"SIZES=S,M;1", R"(item "M": button 1 is disabled)"},
       {"FIXED=P,Q;0", R"(item "P": the list takes no selection)"},
-      // The second entries.
+      // The kinds added since, and the second entries.
+      {"SHORTCUT=Ctrl+Foo", R"("Ctrl+Foo" is not a key sequence)"},
+      {"SHORTCUT=Frobnicate", R"("Frobnicate" is not a key sequence)"},
+      {"DUE=2023-02-29", R"("2023-02-29" is not a date (yyyy-MM-dd))"},
+      {"DUE=2024-5-17", "is not a date"},
+      {"DUE=2019-12-31", "2019-12-31 is outside 2020-01-01..2030-12-31"},
+      {"DUE=2031-01-01", "2031-01-01 is outside 2020-01-01..2030-12-31"},
       {"SERVER.TEXT=10.0.0.7:5432", "the text has 13 characters, the box takes at most 10"},
       {"PORT.TEXT=http", R"(the box's validator refuses the text "http")"},
       {"FOLDERS.EXPANDED=Gone,A/Gone", R"(expanded items no longer there: "Gone", "A/Gone")"},

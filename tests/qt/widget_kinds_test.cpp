@@ -6,6 +6,7 @@
 // paths of expanded items; and where a restored window lands when the
 // screens changed.
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,6 +17,7 @@
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -338,6 +340,20 @@ const KindCase kKindCases[] = {
      "HOST=;-1",
      false,
      {R"(HOST.TEXT="typed; with a blank")"}},
+    {"key sequence",
+     [](QWidget& r) { Named(&r, "Shortcut", new QKeySequenceEdit(QKeySequence("Ctrl+S"))); },
+     [](QWidget& r) {
+       Find<QKeySequenceEdit>(r, "Shortcut")
+           .setKeySequence(QKeySequence::fromString("Ctrl+K, Ctrl+Shift+;"));
+     },
+     R"(SHORTCUT="Ctrl+K, Ctrl+Shift+;")"},
+    {"key sequence, none",
+     [](QWidget& r) { Named(&r, "Shortcut", new QKeySequenceEdit(QKeySequence("Ctrl+S"))); },
+     [](QWidget& r) { Find<QKeySequenceEdit>(r, "Shortcut").clear(); }, R"(SHORTCUT="")"},
+    {"calendar",
+     [](QWidget& r) { Named(&r, "Due", new QCalendarWidget)->setSelectedDate(QDate(2000, 1, 1)); },
+     [](QWidget& r) { Find<QCalendarWidget>(r, "Due").setSelectedDate(QDate(2024, 5, 17)); },
+     "DUE=2024-05-17"},
     // Its header's entry as a tree view's, then the paths of the expanded
     // items, escaped and quoted.
     {"expanded items",
