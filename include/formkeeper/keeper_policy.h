@@ -22,10 +22,13 @@ struct KeeperPolicy {
   /// Save: merge with the file as it is at the moment of the save (read
   /// under the save's lock) instead of writing the whole state of the form.
   /// Controls this form changed since its baseline (the state last restored
-  /// or saved) get this form's value, the others keep the file's value, and
-  /// entries that name no control of this form stay where they are. A
-  /// control changed both here and in the file gets this form's value and
-  /// the outcome ControlOutcome::kConflict.
+  /// or saved) get this form's value, the others keep the file's value (a
+  /// file without an entry for one takes this form's), and entries that name
+  /// no control of this form stay where they are. A control changed both
+  /// here and in the file (the file's entry differs from the baseline and
+  /// from this form's value) gets this form's value and the outcome
+  /// ControlOutcome::kConflict. Without a baseline every control is this
+  /// form's.
   bool merge_on_save = false;
   /// How long a save or a load waits for another instance's lock on the
   /// file, in milliseconds. 0: the lock is tried once; a save then fails at

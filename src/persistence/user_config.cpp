@@ -466,18 +466,19 @@ void TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entrie
     if (policy_.merge_on_save) {
       merged = std::move(theirs);
       const EntryList* baseline = baseline_.has_value() ? &*baseline_ : nullptr;
+      // A control's value: this form's where it changed here (or there is
+      // no baseline), else the file's; a file without an entry for it
+      // takes this form's value either way. Only a file that has an entry
+      // can have changed it too.
       const auto merge = [&](std::string_view name, std::string_view ours) {
-        const std::string theirs_value(merged.Value(name));
-        if (baseline != nullptr) {
+        const int line = merged.IndexOf(name);
+        const std::string theirs_value(line >= 0 ? merged.ValueAt(line) : std::string_view());
+        if (baseline != nullptr && line >= 0) {
           const std::string_view base = baseline->Value(name);
-          if (ours == base) {
-            // Not changed here: the file's value stands, when it has one.
-            if (merged.IndexOf(name) < 0 && !ours.empty()) merged.SetValue(name, ours);
-            return;
-          }
+          if (ours == base) return;  // not changed here: the file's value stands
           if (theirs_value != base && theirs_value != ours) conflicts.emplace_back(name);
         }
-        if (theirs_value != ours) merged.SetValue(name, ours);
+        if (line < 0 ? !ours.empty() : theirs_value != ours) merged.SetValue(name, ours);
       };
       for (int i = 0; i < entries.Count(); ++i) merge(entries.NameAt(i), entries.ValueAt(i));
       for (const std::string& name : empty_names) merge(name, {});
