@@ -733,7 +733,7 @@ struct TwoEdits {
 // FormState carries the restored state to the save, so each save keeps the
 // other's change, and a widget both changed is logged as a conflict.
 TEST_F(BindingTest, SavesOfTwoInstancesMergeAndReportAConflict) {
-  WriteBytes(kStateFile, "\xEF\xBB\xBFFIRST=1\r\nSECOND=2\r\n");
+  WriteBytes(kStateFile, "\xEF\xBB\xBF" "FIRST=1\r\nSECOND=2\r\n");
   TwoEdits one, two;
   FormState a(&one.root, kStateFile), b(&two.root, kStateFile);
   EXPECT_TRUE(a.mergeOnSave());
@@ -744,25 +744,25 @@ TEST_F(BindingTest, SavesOfTwoInstancesMergeAndReportAConflict) {
   two.second->setText(QStringLiteral("b"));
   ASSERT_TRUE(a.save());
   ASSERT_TRUE(b.save());
-  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBFFIRST=a\r\nSECOND=b\r\n");
+  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBF" "FIRST=a\r\nSECOND=b\r\n");
 
   one.second->setText(QStringLiteral("mine"));
   LogRecorder log;
   ASSERT_TRUE(a.save());
   ASSERT_EQ(a.report().controls.size(), 2u);
   EXPECT_EQ(a.report().controls[1].outcome, ControlOutcome::kConflict);
-  EXPECT_TRUE(log.Has(QtInfoMsg, "second (QLineEdit) conflict"));
-  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBFFIRST=a\r\nSECOND=mine\r\n");
+  EXPECT_TRUE(log.Has(QtInfoMsg, "second (edit box) conflict"));
+  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBF" "FIRST=a\r\nSECOND=mine\r\n");
 
   // Without merging, a save writes the whole state: b's stale view of FIRST
   // goes over a's change.
   b.setMergeOnSave(false);
   ASSERT_TRUE(b.save());
-  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBFFIRST=1\r\nSECOND=b\r\n");
+  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBF" "FIRST=1\r\nSECOND=b\r\n");
 }
 
 TEST_F(BindingTest, ADamagedFileIsRestoredAsFarAsItGoesAndKeptBesideIt) {
-  const std::string damaged = "\xEF\xBB\xBFFIRST=x\xFFy\r\nSECOND=2\r\n";
+  const std::string damaged = "\xEF\xBB\xBF" "FIRST=x\xFF" "y\r\nSECOND=2\r\n";
   WriteBytes(kStateFile, damaged);
   TwoEdits one;
   FormState state(&one.root, kStateFile);
