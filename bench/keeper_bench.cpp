@@ -10,7 +10,14 @@
 //                     crash-safe save costs at least;
 //   floor_dirsync/<form>  the floor plus an fsync of the folder after the
 //                     rename, which makes the rename itself durable, as the
-//                     keeper's save does.
+//                     keeper's save does;
+//   classic_save/<form>  SaveToFile2 alone under the classic policy, one
+//                     edit box's text changed before each save;
+//   merge_save/<form> the same under the library policy: the file read
+//                     under the lock and merged, the change written;
+//   noop_save/<form>  SaveToFile2 under the library policy with nothing
+//                     changed: the file is read and found to hold the bytes
+//                     already, so nothing is written.
 // Run plainly, it is a Google Benchmark listing of every operation (the
 // counter "per_entry" is the time per entry). With --paired=A,B or --turns=A
 // it times single operations for ratios taken pair by pair (bench_support.h;
@@ -142,6 +149,32 @@ Operation KeeperSaveLoad(const Workload& w, const std::string& path) {
   };
 }
 
+// The first edit box of form, whose text the saves below change.
+testing::MemoryEdit& FirstEdit(MemoryForm& form) {
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    if (auto* edit = dynamic_cast<testing::MemoryEdit*>(form.Components(i))) return *edit;
+  }
+  Fail("no edit box");
+}
+
+// A save alone (classic_save, merge_save, noop_save) of a form of its own
+// built like the workload's.
+Operation PolicySave(const std::string& kind, const std::string& tag, const std::string& path) {
+  std::shared_ptr<MemoryForm> form = tag == "19" ? testing::BuildMainWindow() : MixedForm(std::stoi(tag));
+  auto keeper = std::make_shared<TUserConfig>(*form);
+  if (kind != "classic_save") keeper->SetPolicy(KeeperPolicy::Library());
+  keeper->SaveToFile2(path);
+  keeper->LoadFromFile2(path);
+  const bool change = kind != "noop_save";
+  return [form, keeper, path, change, flip = false]() mutable {
+    if (change) {
+      flip = !flip;
+      FirstEdit(*form).SetText(flip ? "changed" : "again");
+    }
+    keeper->SaveToFile2(path);
+  };
+}
+
 Operation QSettingsWriteRead(const Workload& w, const std::string& file) {
   return [&w, path = QString::fromStdString(file)] {
     {
@@ -179,7 +212,8 @@ const std::vector<std::string>& FormTags() {
 }
 
 const std::vector<std::string>& Kinds() {
-  static const std::vector<std::string> kinds = {"keeper", "qsettings", "floor", "floor_dirsync"};
+  static const std::vector<std::string> kinds = {
+      "keeper", "qsettings", "floor", "floor_dirsync", "classic_save", "merge_save", "noop_save"};
   return kinds;
 }
 
@@ -214,6 +248,10 @@ Operation MakeOperation(const std::string& name) {
   const std::string file = Folder().File(kind + "_" + tag);
   if (kind == "keeper") return KeeperSaveLoad(WorkloadOf(tag), file + ".TXT");
   if (kind == "qsettings") return QSettingsWriteRead(WorkloadOf(tag), file + ".ini");
+  if (kind.ends_with("_save")) {
+    if (tag == "listbox100000") return nullptr;
+    return PolicySave(kind, tag, file + ".TXT");
+  }
   return FloorWriteSyncRename(WorkloadOf(tag), file + ".TXT", kind == "floor_dirsync");
 }
 
@@ -229,6 +267,7 @@ void SetCounters(benchmark::State& state, const Workload& w) {
 void RegisterAll() {
   for (const auto& tag : FormTags()) {
     for (const auto& kind : Kinds()) {
+      if (kind.ends_with("_save") && tag == "listbox100000") continue;
       const Workload* w = &WorkloadOf(tag);
       benchmark::RegisterBenchmark(
           (kind + "/" + tag).c_str(),

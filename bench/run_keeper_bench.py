@@ -7,7 +7,8 @@ printed as the median of the per-pair ratios with a 95% interval for it
 
 - In one process (keeper_bench --paired): the keeper and the bare write at
   19 controls, neither of which leaves anything behind that would slow the
-  other.
+  other; the library's merging and unchanged saves against the classic save
+  at 1,000 controls.
 - In two processes taking turns (keeper_bench --turns): QSettings leaves a
   heap of small blocks that slows the keeper, and the keeper's 100,000
   controls left a heap that made its 10,000 controls about 10% slower in one
@@ -29,6 +30,12 @@ TARGETS = [
     # the folder is synced after the rename, as the keeper does.
     Ratio("keeper / floor with folder sync, 19", "keeper/19", "floor_dirsync/19", 1.2, False, True),
     Ratio("keeper(100,000) / keeper(10,000)", "keeper/100000", "keeper/10000", 10.5, False, False),
+    # The library's save reads the file under its lock and merges before it
+    # writes; one that finds the file holding its bytes writes nothing.
+    Ratio("merging save / classic save, 1,000", "merge_save/1000", "classic_save/1000", 1.3,
+          False, True),
+    Ratio("unchanged save / merging save, 1,000", "noop_save/1000", "merge_save/1000", 0.1,
+          False, True),
 ]
 REFERENCE = [
     Ratio("keeper / floor without folder sync, 19", "keeper/19", "floor/19", None, False, True),

@@ -5,7 +5,8 @@
 // CR, LF or NUL; LoadFromBytes gives exactly the decoded lines; Value and
 // SetValue agree with a plain first-match scan (so the entry list's index
 // never disagrees with its lines); and under UTF-8 ToBytes reads back to the
-// same lines.
+// same lines. The lenient decoding gives valid UTF-8 and equals the strict
+// one for input without invalid bytes.
 #ifdef _WIN32
 #include "names.h"  // the library's own case table: Windows has no C.UTF-8
 #else
@@ -23,6 +24,7 @@
 #include "fuzz_check.h"
 #include "formkeeper/entry_list.h"
 #include "formkeeper/fields.h"
+#include "lenient_text.h"
 
 namespace formkeeper::fuzz {
 
@@ -159,6 +161,13 @@ int DecodeEntriesTarget(const uint8_t* data, size_t size) {
 
   const std::string text = DecodeStateText(bytes, code_page);
   FUZZ_CHECK(IsValidUtf8(text));
+  // The lenient reading of library forms: always valid UTF-8, and the strict
+  // reading's text wherever no byte was invalid.
+  TextDamage damage;
+  const std::string lenient = DecodeStateTextLenient(bytes, code_page, &damage);
+  FUZZ_CHECK(IsValidUtf8(lenient));
+  FUZZ_CHECK(damage.replaced_at.size() <= damage.invalid_bytes);
+  if (damage.invalid_bytes == 0) FUZZ_CHECK(lenient == text);
   const std::vector<std::string> lines = SplitLines(text);
   for (const auto& line : lines)
     FUZZ_CHECK(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);

@@ -51,6 +51,8 @@ enum class ControlOutcome {
   kNoEntry,   ///< load: the file holds no fields for it; it kept its state
   kRejected,  ///< load: a value did not fit the live control, which kept that
               ///< part of its state
+  kConflict,  ///< merging save: changed both here and in the file since this
+              ///< form's baseline; this form's value was written over the other
 };
 
 /// The outcome of capturing or applying one control, with the reason for a

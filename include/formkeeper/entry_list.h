@@ -13,6 +13,7 @@
 
 #include "formkeeper/code_page.h"
 #include "formkeeper/errors.h"
+#include "formkeeper/keeper_policy.h"
 #include "formkeeper/persistence_export.h"
 
 namespace formkeeper {
@@ -152,5 +153,14 @@ class FORMKEEPER_PERSISTENCE_EXPORT EntryList {
 /// when fn does not exist as a file, which is no error; else
 /// entries.LoadFromFile(fn), with its errors, and true.
 FORMKEEPER_PERSISTENCE_EXPORT bool LoadStateFile(const std::string& fn, EntryList& entries);
+
+/// LoadStateFile as a keeper with policy reads the file: waiting up to the
+/// policy's lock_wait_ms for another instance's save, and with
+/// lenient_reading turning each invalid sequence into U+FFFD
+/// (docs/file-format.md). When the file does not read cleanly and notes is
+/// not null, the notes a keeper's report would get are appended to *notes.
+FORMKEEPER_PERSISTENCE_EXPORT bool LoadStateFile(const std::string& fn, EntryList& entries,
+                                                 const KeeperPolicy& policy,
+                                                 std::vector<std::string>* notes = nullptr);
 
 }  // namespace formkeeper

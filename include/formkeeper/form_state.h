@@ -73,7 +73,9 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   QString filePath() const;
 
   /// Applies the file's entries to the form's widgets. A missing file is no
-  /// error (nothing changes). Returns false only when the file exists and
+  /// error (nothing changes). Invalid bytes in the file are read as U+FFFD
+  /// and every other entry is restored; report().notes and a logged warning
+  /// say how many bytes were invalid and which entries they touched. Returns false only when the file exists and
   /// cannot be read (then no widget was touched), or for a failure that is
   /// not the file's content (the form is gone, an application's kind threw,
   /// memory ran out); bad content never fails: values that do not fit are
@@ -82,7 +84,11 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
 
   /// Writes the state of every kept widget to the file, atomically: on
   /// failure (false) the previous file is intact. A form with nothing to
-  /// keep deletes the file. The default file's folder is created if needed
+  /// keep deletes the file. The save merges with the file as another
+  /// instance may have left it (setMergeOnSave), waits up to 5 seconds for
+  /// another instance's save or restore of it, copies a file that did not
+  /// read cleanly to "<file>.bak" before replacing it, and writes nothing
+  /// when the file already holds exactly what it would write. The default file's folder is created if needed
   /// (when it cannot be, errorString() names the first folder that could
   /// not be made and why: `Cannot create folder "<path>". <reason>`); the
   /// folder of an explicit path is not.
@@ -155,6 +161,29 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   void setReadOnlyKept(const QWidget* widget, bool kept = true);
   /// Leaves an object out of the form (its children stay in).
   void setExcluded(const QObject* object, bool excluded = true);
+
+  /// The code page the file is written in: CodePage::kUtf8 (the default),
+  /// UTF-8 with a byte-order mark on every platform, or CodePage::kSystem,
+  /// the system's narrow code page, as the classic program writes. With
+  /// kSystem a save whose texts the code page cannot hold as they are still
+  /// succeeds, writing the closest characters, and report().notes and a
+  /// logged warning name the widgets whose text changed. Reading is the same
+  /// either way: a file with no byte-order mark is decoded from the system's
+  /// code page.
+  void setCodePage(CodePage codePage);
+  /// The code page the file is written in (see setCodePage).
+  CodePage codePage() const;
+
+  /// Merge on save (on by default): a save reads the file as it is, under
+  /// its lock, and writes this form's value only for widgets changed since
+  /// the last restore or save; the others keep the file's value (another
+  /// instance may have changed them), and entries that name no widget stay.
+  /// A widget changed both here and there gets this form's value and the
+  /// outcome ControlOutcome::kConflict in report(). Off: a save writes the
+  /// whole state of the form.
+  void setMergeOnSave(bool on);
+  /// Whether a save merges with the file (see setMergeOnSave).
+  bool mergeOnSave() const;
 
   /// An application's own kind, tested before the built-in ones (see
   /// WidgetKind in widget_form.h).

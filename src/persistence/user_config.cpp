@@ -6,14 +6,19 @@
 // is thrown.
 #include "formkeeper/user_config.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "formkeeper/entry_list.h"
+#include "formkeeper/fields.h"
+#include "lenient_text.h"
 #include "platform/platform.h"
 
 namespace formkeeper {
@@ -82,7 +87,10 @@ bool UnfitName(std::string_view name) {
 class ReportWriter {
  public:
   explicit ReportWriter(KeeperReport* report) : report_(report) {
-    if (report_ != nullptr) report_->unknown_entries.clear();
+    if (report_ != nullptr) {
+      report_->unknown_entries.clear();
+      report_->notes.clear();
+    }
   }
   ~ReportWriter() {
     if (report_ != nullptr) report_->controls.resize(written_);
@@ -128,6 +136,27 @@ class ReportWriter {
   bool active() const { return report_ != nullptr; }
   // Only while active().
   void AddUnknownEntry(std::string_view name) { report_->unknown_entries.emplace_back(name); }
+  void AddNote(std::string note) {
+    if (report_ != nullptr) report_->notes.push_back(std::move(note));
+  }
+  // The report itself, for the hooks; nullptr when inactive.
+  KeeperReport* report() const { return report_; }
+  // Marks the written controls whose entries' names are in names (upper
+  // case) as conflicts.
+  void MarkConflicts(const std::vector<std::string>& names) {
+    if (report_ == nullptr || names.empty()) return;
+    const std::unordered_set<std::string> set(names.begin(), names.end());
+    for (size_t i = 0; i < written_; ++i) {
+      ControlReport& control = report_->controls[i];
+      if (control.outcome != ControlOutcome::kWritten || !set.contains(UpperCaseName(control.name))) {
+        continue;
+      }
+      control.outcome = ControlOutcome::kConflict;
+      control.reason =
+          "changed here and by another instance since it was restored; this form's value was "
+          "written";
+    }
+  }
 
  private:
   KeeperReport* report_;
@@ -142,10 +171,105 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
  public:
   Private(ComponentOwner& owner, const KindTable& kinds) : F_Owner(&owner), kinds_(&kinds) {}
 
+  // What one capture gives besides the entries.
+  struct CaptureExtras {
+    // Upper-case names of the kept controls that gave an empty value (no
+    // entry), which a merge must still count as this form's.
+    std::vector<std::string>* empty_names = nullptr;
+    // Names of the controls whose text the code page could not hold as it
+    // is (fields fitted to it changed).
+    std::vector<std::string>* fitted_names = nullptr;
+  };
+
+  // Captures every kept control into entries (empty on entry), one entry
+  // each, reporting each control to report.
+  void Capture(EntryList& entries, ReportWriter& report, const std::string& code_page,
+               const CaptureExtras& extras);
+  // The code page saves write in.
+  const std::string& WriteCodePage() const;
+  // The library's save: read under the lock, merge, write what changed.
+  void SaveComposed(const std::string& fn, EntryList& entries, ReportWriter& report,
+                    const std::vector<std::string>& empty_names);
+  // Reads fn and applies it to the controls (LoadFromFile2 without the
+  // baseline).
+  void ApplyFile(const std::string& fn, ReportWriter& report);
+  bool KeepsBaseline() const { return policy_.keep_baseline || policy_.merge_on_save; }
+
   ComponentOwner* F_Owner;
   const KindTable* kinds_;
   KeeperReport* report_ = nullptr;
+  KeeperPolicy policy_;
+  std::function<void(EntryList&, KeeperReport*)> load_filter_;
+  std::function<void(EntryList&)> save_filter_;
+  std::optional<EntryList> baseline_;
 };
+
+namespace {
+
+// The text of bytes, leniently or strictly as the policy says, into entries;
+// *damage says what was wrong (also for a strict reading, which then drops
+// nothing more than it always did).
+void DecodeEntries(std::string_view bytes, const KeeperPolicy& policy, EntryList& entries,
+                   TextDamage* damage, std::string* text) {
+  *text = DecodeStateTextLenient(bytes, DefaultCodePage(), damage);
+  if (!policy.lenient_reading) {
+    entries.LoadFromBytes(bytes, DefaultCodePage());
+    return;
+  }
+  // The text is valid UTF-8 now; the mark keeps a leading U+FEFF of the
+  // text from being taken for one.
+  std::string marked;
+  marked.reserve(3 + text->size());
+  marked.append("\xEF\xBB\xBF");
+  marked.append(*text);
+  entries.LoadFromBytes(marked, "UTF-8");
+}
+
+// The names of the entries whose lines hold the replacements of damage, in
+// file order, each once ("a line without a name" for such lines).
+std::vector<std::string> TouchedNames(std::string_view text, const TextDamage& damage) {
+  std::vector<std::string> names;
+  const std::vector<size_t>& at = damage.replaced_at;
+  size_t next = 0;
+  size_t start = 0;
+  while (next < at.size() && start <= text.size()) {
+    size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n' && text[end] != '\0') ++end;
+    if (at[next] < end || end == text.size()) {
+      const std::string_view line = text.substr(start, end - start);
+      const size_t eq = line.find('=');
+      std::string name = eq == std::string_view::npos ? "a line without a name"
+                                                      : UpperCaseName(line.substr(0, eq));
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+      while (next < at.size() && (at[next] < end || end == text.size())) ++next;
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
+// The notes on a file that did not read cleanly, appended to *notes.
+void NoteDamage(const std::string& full_path, std::string_view text, const TextDamage& damage,
+                bool lenient, std::vector<std::string>* notes) {
+  if (damage.invalid_bytes > 0) {
+    std::string note = "\"" + full_path + "\": " + std::to_string(damage.invalid_bytes) +
+                       " invalid byte" + (damage.invalid_bytes == 1 ? "" : "s") +
+                       (lenient ? " read as U+FFFD" : " (the text was dropped)") + ", in ";
+    const std::vector<std::string> names = TouchedNames(text, damage);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) note += ", ";
+      note += names[i];
+    }
+    notes->push_back(std::move(note));
+  }
+  if (damage.control_characters) {
+    notes->push_back("\"" + full_path +
+                     "\": holds a NUL or another control character, so it is damaged or no state "
+                     "file; what follows a NUL was not read");
+  }
+}
+
+}  // namespace
 
 TUserConfig::TUserConfig(ComponentOwner& AOwner) : TUserConfig(AOwner, KindTable::Classic()) {}
 
@@ -167,16 +291,32 @@ TUserConfig& TUserConfig::operator=(const TUserConfig& other) {
 }
 
 void TUserConfig::SetReport(KeeperReport* report) { d_->report_ = report; }
+void TUserConfig::SetPolicy(const KeeperPolicy& policy) { d_->policy_ = policy; }
+const KeeperPolicy& TUserConfig::Policy() const { return d_->policy_; }
+const EntryList* TUserConfig::Baseline() const {
+  return d_->baseline_.has_value() ? &*d_->baseline_ : nullptr;
+}
+void TUserConfig::SetLoadFilter(std::function<void(EntryList&, KeeperReport*)> filter) {
+  d_->load_filter_ = std::move(filter);
+}
+void TUserConfig::SetSaveFilter(std::function<void(EntryList&)> filter) {
+  d_->save_filter_ = std::move(filter);
+}
 
-void TUserConfig::SaveToFile2(const std::string& fn) {
-  ComponentOwner& owner = *d_->F_Owner;
-  ReportWriter report(d_->report_);
-  EntryList entries;
+const std::string& TUserConfig::Private::WriteCodePage() const {
+  static const std::string utf8 = "UTF-8";
+  return policy_.write_code_page == CodePage::kUtf8 ? utf8 : DefaultCodePage();
+}
+
+void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
+                                   const std::string& code_page, const CaptureExtras& extras) {
+  ComponentOwner& owner = *F_Owner;
   FieldList fields(';');
   // The rules apply to the text as the file will hold it: a character the
   // code page lacks can become a separator or a blank there.
-  fields.SetCodePage(DefaultCodePage());
-  KindCache kinds(*d_->kinds_);
+  fields.SetCodePage(code_page);
+  const bool note_fitting = extras.fitted_names != nullptr && !fields.CodePage().empty();
+  KindCache kinds(*kinds_);
   owner.Refresh();
   const int count = owner.ComponentCount();
   // Names within a form differ, so the entries are first simply appended
@@ -220,7 +360,18 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
                    KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
         continue;
       }
+      if (note_fitting) {
+        for (const std::string& field : fields.Fields()) {
+          if (FitToCodePage(field, code_page) != field) {
+            extras.fitted_names->push_back(name);
+            break;
+          }
+        }
+      }
       if (value.empty()) {
+        if (extras.empty_names != nullptr) {
+          extras.empty_names->emplace_back(std::string_view(line).substr(0, name_size));
+        }
         report.Add(std::move(name), *kind, std::move(result));
       } else if (!replace) {
         entries.Append(line);
@@ -243,25 +394,163 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   capture(false);
   if (entries.HasRepeatedNames()) {
     entries.Clear();
+    if (extras.empty_names != nullptr) extras.empty_names->clear();
+    if (extras.fitted_names != nullptr) extras.fitted_names->clear();
     capture(true);
-  }
-  if (entries.Count() > 0) {
-    entries.SaveToFile(fn);
-  } else {
-    platform::DeleteFile(fn);
   }
 }
 
+void TUserConfig::SaveToFile2(const std::string& fn) {
+  Private& d = *d_;
+  const KeeperPolicy& policy = d.policy_;
+  ReportWriter report(d.report_);
+  EntryList entries;
+  std::vector<std::string> empty_names;
+  std::vector<std::string> fitted_names;
+  Private::CaptureExtras extras;
+  if (policy.merge_on_save) extras.empty_names = &empty_names;
+  const bool library_write = policy.write_code_page != CodePage::kSystem || policy.merge_on_save ||
+                             policy.skip_unchanged_save || policy.keep_damaged_copy ||
+                             policy.lenient_reading;
+  // Only a library form is told which texts its code page changed: the
+  // program's window has always written them as the code page allows.
+  if (library_write) extras.fitted_names = &fitted_names;
+  d.Capture(entries, report, d.WriteCodePage(), extras);
+  if (!fitted_names.empty()) {
+    std::string note = "the code page " + DefaultCodePage() + " cannot hold every character of ";
+    for (size_t i = 0; i < fitted_names.size(); ++i) {
+      if (i > 0) note += ", ";
+      note += fitted_names[i];
+    }
+    report.AddNote(std::move(note) + "; the closest ones were written instead");
+  }
+  const bool composed = policy.merge_on_save || policy.skip_unchanged_save ||
+                        policy.keep_damaged_copy || policy.lock_wait_ms > 0;
+  if (!composed) {
+    // The classic save: the whole state, replacing the file at once.
+    if (d.save_filter_) d.save_filter_(entries);
+    if (entries.Count() > 0) {
+      entries.SaveToFile(fn, d.WriteCodePage());
+    } else {
+      platform::DeleteFile(fn);
+    }
+  } else {
+    d.SaveComposed(fn, entries, report, empty_names);
+  }
+  if (d.KeepsBaseline()) d.baseline_ = std::move(entries);
+}
+
+void TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entries,
+                                        ReportWriter& report,
+                                        const std::vector<std::string>& empty_names) {
+  const std::string full_path = platform::ExpandFileName(fn);
+  const std::string& code_page = WriteCodePage();
+  std::vector<std::string> conflicts;
+  const auto compose = [&](const std::string* current, std::string* out) {
+    conflicts.clear();
+    EntryList theirs;
+    TextDamage damage;
+    if (current != nullptr) {
+      std::string text;
+      DecodeEntries(*current, policy_, theirs, &damage, &text);
+      if (!damage.Clean()) {
+        std::vector<std::string> notes;
+        NoteDamage(full_path, text, damage, policy_.lenient_reading, &notes);
+        for (std::string& note : notes) report.AddNote(std::move(note));
+      }
+      if (policy_.merge_on_save && load_filter_) load_filter_(theirs, report.report());
+    }
+    // The entries to write: this form's alone, or merged into the file's.
+    EntryList merged;
+    const EntryList* result = &entries;
+    if (policy_.merge_on_save) {
+      merged = std::move(theirs);
+      const EntryList* baseline = baseline_.has_value() ? &*baseline_ : nullptr;
+      // A control's value: this form's where it changed here (or there is
+      // no baseline), else the file's; a file without an entry for it
+      // takes this form's value either way. Only a file that has an entry
+      // can have changed it too.
+      const auto merge = [&](std::string_view name, std::string_view ours) {
+        const int line = merged.IndexOf(name);
+        const std::string theirs_value(line >= 0 ? merged.ValueAt(line) : std::string_view());
+        if (baseline != nullptr && line >= 0) {
+          const std::string_view base = baseline->Value(name);
+          if (ours == base) return;  // not changed here: the file's value stands
+          if (theirs_value != base && theirs_value != ours) conflicts.emplace_back(name);
+        }
+        if (line < 0 ? !ours.empty() : theirs_value != ours) merged.SetValue(name, ours);
+      };
+      for (int i = 0; i < entries.Count(); ++i) merge(entries.NameAt(i), entries.ValueAt(i));
+      for (const std::string& name : empty_names) merge(name, {});
+      result = &merged;
+    }
+    if (save_filter_) {
+      if (result == &entries) {
+        merged = entries;
+        result = &merged;
+      }
+      save_filter_(merged);
+    }
+    if (result->Count() == 0 && !(current != nullptr && !damage.Clean() &&
+                                  policy_.keep_damaged_copy)) {
+      return current == nullptr ? platform::ComposeResult::kKeep
+                                : platform::ComposeResult::kDelete;
+    }
+    *out = result->Count() == 0 ? std::string() : result->ToBytes(code_page);
+    if (policy_.skip_unchanged_save && current != nullptr && *current == *out) {
+      return platform::ComposeResult::kKeep;
+    }
+    if (current != nullptr && !damage.Clean() && policy_.keep_damaged_copy) {
+      // One copy deep: a .bak that holds these very bytes already stays.
+      const std::string bak = fn + ".bak";
+      bool same = false;
+      try {
+        same = platform::FileExists(bak) && platform::ReadFile(bak, kMaxStateFileSize) == *current;
+      } catch (const StateFileError&) {
+        same = false;  // unreadable: replaced below, or that fails the save
+      }
+      if (!same) {
+        const std::string_view piece = *current;
+        platform::ReplaceFile(bak, std::span<const std::string_view>(&piece, 1));
+      }
+      report.AddNote("\"" + full_path + "\" did not read cleanly: its previous content is kept in \"" +
+                     platform::ExpandFileName(bak) + "\"");
+    }
+    if (result->Count() == 0) return platform::ComposeResult::kDelete;
+    return platform::ComposeResult::kWrite;
+  };
+  platform::ReplaceFileComposed(fn, policy_.lock_wait_ms, kMaxStateFileSize, compose);
+  report.MarkConflicts(conflicts);
+}
+
 void TUserConfig::LoadFromFile2(const std::string& fn) {
-  ComponentOwner& owner = *d_->F_Owner;
-  ReportWriter report(d_->report_);
+  Private& d = *d_;
+  ReportWriter report(d.report_);
+  d.ApplyFile(fn, report);
+  if (d.KeepsBaseline()) {
+    // What the controls hold now, whatever the file did to them, is what a
+    // later save compares with.
+    EntryList baseline;
+    ReportWriter silent(nullptr);
+    d.Capture(baseline, silent, d.WriteCodePage(), {});
+    d.baseline_ = std::move(baseline);
+  }
+}
+
+void TUserConfig::Private::ApplyFile(const std::string& fn, ReportWriter& report) {
+  Private& d = *this;
+  const KeeperPolicy& policy = d.policy_;
+  ComponentOwner& owner = *d.F_Owner;
   EntryList entries;
   // The whole file is read before any control is touched, so a file that
   // cannot be read leaves the form as it was.
-  if (!LoadStateFile(fn, entries)) return;
+  std::vector<std::string> notes;
+  if (!LoadStateFile(fn, entries, policy, report.active() ? &notes : nullptr)) return;
+  for (std::string& note : notes) report.AddNote(std::move(note));
+  if (d.load_filter_) d.load_filter_(entries, report.report());
   FieldList fields(';');
   std::vector<bool> used(report.active() ? static_cast<size_t>(entries.Count()) : 0);
-  KindCache kinds(*d_->kinds_);
+  KindCache kinds(*d.kinds_);
   owner.Refresh();
   const int count = owner.ComponentCount();
   report.Restart(count);
@@ -294,6 +583,20 @@ void TUserConfig::LoadFromFile2(const std::string& fn) {
       report.AddUnknownEntry(name);
     }
   }
+}
+
+bool LoadStateFile(const std::string& fn, EntryList& entries, const KeeperPolicy& policy,
+                   std::vector<std::string>* notes) {
+  if (!policy.lenient_reading && policy.lock_wait_ms == 0) return LoadStateFile(fn, entries);
+  if (!platform::FileExists(fn)) return false;
+  const std::string bytes = platform::ReadFile(fn, kMaxStateFileSize, policy.lock_wait_ms);
+  TextDamage damage;
+  std::string text;
+  DecodeEntries(bytes, policy, entries, &damage, &text);
+  if (!damage.Clean() && notes != nullptr) {
+    NoteDamage(platform::ExpandFileName(fn), text, damage, policy.lenient_reading, notes);
+  }
+  return true;
 }
 
 }  // namespace formkeeper

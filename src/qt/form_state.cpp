@@ -106,6 +106,10 @@ class FORMKEEPER_QT_NO_EXPORT FormState::Private {
   bool default_path_;
   std::unique_ptr<WidgetForm> form_;
   KindTable kinds_;
+  // The one keeper of the form, for its whole life, so that the state last
+  // restored or saved (its baseline, which a merging save compares with)
+  // carries from one operation to the next. Bound to form_ and kinds_.
+  std::unique_ptr<TUserConfig> keeper_;
   KeeperReport report_;
   QString error_;
   bool auto_save_ = false;
@@ -126,7 +130,11 @@ FormState::FormState(QWidget* form, const QString& filePath, QObject* parent)
     d_->file_path_ = d_->default_path_ ? defaultFilePath(form) : filePath;
     d_->form_ = std::make_unique<WidgetForm>(form);
     d_->kinds_ = WidgetKinds();
+    d_->keeper_ = std::make_unique<TUserConfig>(*d_->form_, d_->kinds_);
+    d_->keeper_->SetPolicy(KeeperPolicy::Library());
+    d_->keeper_->SetReport(&d_->report_);
   } catch (...) {
+    d_->form_.reset();
     // Left without a form: every operation fails with this text.
     d_->error_ = ErrorText(std::current_exception());
   }
@@ -141,6 +149,28 @@ bool FormState::autoSave() const { return d_->auto_save_; }
 void FormState::setKeepOpenOnSaveFailure(bool keepOpen) { d_->keep_open_on_failure_ = keepOpen; }
 bool FormState::keepOpenOnSaveFailure() const { return d_->keep_open_on_failure_; }
 WidgetForm& FormState::widgetForm() { return *d_->form_; }
+
+void FormState::setCodePage(CodePage codePage) {
+  if (d_->keeper_ == nullptr) return;
+  KeeperPolicy policy = d_->keeper_->Policy();
+  policy.write_code_page = codePage;
+  d_->keeper_->SetPolicy(policy);
+}
+
+CodePage FormState::codePage() const {
+  return d_->keeper_ != nullptr ? d_->keeper_->Policy().write_code_page : CodePage::kUtf8;
+}
+
+void FormState::setMergeOnSave(bool on) {
+  if (d_->keeper_ == nullptr) return;
+  KeeperPolicy policy = d_->keeper_->Policy();
+  policy.merge_on_save = on;
+  d_->keeper_->SetPolicy(policy);
+}
+
+bool FormState::mergeOnSave() const {
+  return d_->keeper_ != nullptr && d_->keeper_->Policy().merge_on_save;
+}
 
 FormState* FormState::keep(QWidget* form, const QString& filePath) {
   if (form == nullptr) return nullptr;
@@ -183,7 +213,7 @@ template <class Operation>
 bool FormState::Private::Run(const char* what, Operation operation) {
   // The keeper replaces the report of the last operation, reusing its
   // storage; an operation that never reaches the keeper reports nothing.
-  if (form_ == nullptr) {
+  if (form_ == nullptr || keeper_ == nullptr) {
     report_ = {};
     // The constructor failed and said why.
     qCWarning(LoggingCategory, "%s %s failed: %s", what, qUtf8Printable(file_path_),
@@ -197,10 +227,8 @@ bool FormState::Private::Run(const char* what, Operation operation) {
       error_ = QStringLiteral("The form no longer exists");
     } else {
       const std::string path = QFile::encodeName(file_path_).toStdString();
-      TUserConfig keeper(*form_, kinds_);
-      keeper.SetReport(&report_);
       reported = true;
-      operation(keeper, path);
+      operation(*keeper_, path);
       LogReport(report_, what, file_path_);
       return true;
     }

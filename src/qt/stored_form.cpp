@@ -69,7 +69,9 @@ StoredForm::StoredForm(const QString& filePath) {
     d->file_path = filePath;
     try {
       // The encoding FormState hands the keeper a path in.
-      LoadStateFile(QFile::encodeName(filePath).toStdString(), d->entries);
+      // Read as FormState's restore reads it (invalid bytes as U+FFFD).
+      LoadStateFile(QFile::encodeName(filePath).toStdString(), d->entries,
+                    KeeperPolicy::Library());
     } catch (...) {
       d->entries.Clear();
       d->error = qt::ErrorText(std::current_exception());

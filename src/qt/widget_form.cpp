@@ -121,6 +121,8 @@ const char* OutcomeText(ControlOutcome outcome) {
       return "no entry";
     case ControlOutcome::kRejected:
       return "rejected";
+    case ControlOutcome::kConflict:
+      return "conflict";
   }
   return "?";
 }
@@ -507,11 +509,17 @@ void LogReport(const KeeperReport& report, std::string_view operation, const QSt
       ++rejected;
       qCInfo(kLog, "%s %s: %s (%s) rejected: %s", qUtf8Printable(what), qUtf8Printable(file_path),
              control.name.c_str(), control.kind.c_str(), control.reason.c_str());
+    } else if (control.outcome == ControlOutcome::kConflict) {
+      qCInfo(kLog, "%s %s: %s (%s) conflict: %s", qUtf8Printable(what), qUtf8Printable(file_path),
+             control.name.c_str(), control.kind.c_str(), control.reason.c_str());
     } else if (details) {
       qCDebug(kLog, "%s %s: %s (%s) %s%s%s", qUtf8Printable(what), qUtf8Printable(file_path),
               control.name.c_str(), control.kind.c_str(), OutcomeText(control.outcome),
               control.reason.empty() ? "" : ": ", control.reason.c_str());
     }
+  }
+  for (const std::string& note : report.notes) {
+    qCWarning(kLog, "%s %s: %s", qUtf8Printable(what), qUtf8Printable(file_path), note.c_str());
   }
   if (details) {
     for (const std::string& entry : report.unknown_entries) {

@@ -771,6 +771,66 @@ TEST_F(BindingTest, NoExceptionCrossesTheApi) {
   EXPECT_TRUE(closed) << "the close goes ahead";
 }
 
+// A form of two line edits, as two instances of one application show it.
+struct TwoEdits {
+  TwoEdits() {
+    first = new QLineEdit(&root);
+    first->setObjectName(QStringLiteral("first"));
+    second = new QLineEdit(&root);
+    second->setObjectName(QStringLiteral("second"));
+  }
+  QWidget root;
+  QLineEdit* first;
+  QLineEdit* second;
+};
+
+// Two FormStates of one file, each restored and then saved: one keeper per
+// FormState carries the restored state to the save, so each save keeps the
+// other's change, and a widget both changed is logged as a conflict.
+TEST_F(BindingTest, SavesOfTwoInstancesMergeAndReportAConflict) {
+  WriteBytes(kStateFile, "\xEF\xBB\xBF" "FIRST=1\r\nSECOND=2\r\n");
+  TwoEdits one, two;
+  FormState a(&one.root, kStateFile), b(&two.root, kStateFile);
+  EXPECT_TRUE(a.mergeOnSave());
+  EXPECT_EQ(a.codePage(), CodePage::kUtf8);
+  ASSERT_TRUE(a.restore());
+  ASSERT_TRUE(b.restore());
+  one.first->setText(QStringLiteral("a"));
+  two.second->setText(QStringLiteral("b"));
+  ASSERT_TRUE(a.save());
+  ASSERT_TRUE(b.save());
+  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBF" "FIRST=a\r\nSECOND=b\r\n");
+
+  one.second->setText(QStringLiteral("mine"));
+  LogRecorder log;
+  ASSERT_TRUE(a.save());
+  ASSERT_EQ(a.report().controls.size(), 2u);
+  EXPECT_EQ(a.report().controls[1].outcome, ControlOutcome::kConflict);
+  EXPECT_TRUE(log.Has(QtInfoMsg, "second (edit box) conflict"));
+  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBF" "FIRST=a\r\nSECOND=mine\r\n");
+
+  // Without merging, a save writes the whole state: b's stale view of FIRST
+  // goes over a's change.
+  b.setMergeOnSave(false);
+  ASSERT_TRUE(b.save());
+  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBF" "FIRST=1\r\nSECOND=b\r\n");
+}
+
+TEST_F(BindingTest, ADamagedFileIsRestoredAsFarAsItGoesAndKeptBesideIt) {
+  const std::string damaged = "\xEF\xBB\xBF" "FIRST=x\xFF" "y\r\nSECOND=2\r\n";
+  WriteBytes(kStateFile, damaged);
+  TwoEdits one;
+  FormState state(&one.root, kStateFile);
+  LogRecorder log;
+  ASSERT_TRUE(state.restore());
+  EXPECT_EQ(one.first->text(), QString::fromUtf8("x\uFFFDy"));
+  EXPECT_EQ(one.second->text(), QStringLiteral("2"));
+  EXPECT_TRUE(log.Has(QtWarningMsg, "1 invalid byte read as U+FFFD, in FIRST"));
+  ASSERT_TRUE(state.save());
+  EXPECT_EQ(ReadBytes(std::string(kStateFile) + ".bak"), damaged);
+  EXPECT_TRUE(log.Has(QtWarningMsg, ".bak"));
+}
+
 }  // namespace
 }  // namespace formkeeper::qt_test
 

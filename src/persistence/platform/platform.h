@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,5 +81,42 @@ std::string ReadFile(const std::string& fn, uint64_t max_size);
 // cut; should that sync fail (an I/O error), FileWriteError says so with the
 // new content already in place.
 void ReplaceFile(const std::string& fn, std::span<const std::string_view> pieces);
+
+// ReadFile that first waits up to wait_ms milliseconds for another
+// instance's save of fn to finish (POSIX: for the shared lock, reading
+// without it once the time is up, as ReadFile does; Windows: retrying while
+// the file is held without sharing, then failing as ReadFile does).
+std::string ReadFile(const std::string& fn, uint64_t max_size, int wait_ms);
+
+// What a composing save does once it has seen the file's current bytes.
+enum class ComposeResult {
+  kWrite,   // replace the file by the bytes composed
+  kKeep,    // leave the file as it is (it holds those bytes already)
+  kDelete,  // delete the file (where DeleteFile would)
+};
+
+// Composes a file's new bytes from its current ones: current is null when
+// there was no file, else its bytes. Sets *out for kWrite. May throw; the
+// save then fails with nothing changed.
+using ComposeFn = std::function<ComposeResult(const std::string* current, std::string* out)>;
+
+// A save that reads before it writes, for instances that merge: takes the
+// exclusive hold on fn (POSIX: flock LOCK_EX on the existing file; Windows:
+// the file opened for reading and writing without sharing), waiting up to
+// wait_ms milliseconds for another instance that holds it (0: tried once),
+// reads fn's current bytes through that hold (at most max_size, as ReadFile),
+// calls compose with them and, still holding fn, carries out its decision:
+// kWrite replaces fn exactly as ReplaceFile does (links, permissions, the
+// temporary file, the syncs), kDelete deletes it, kKeep touches nothing.
+// A missing fn is created empty and exclusively (POSIX: O_CREAT|O_EXCL, mode
+// 0666 less the umask) so that two savers of a new file take turns too;
+// compose then gets null, and the empty file goes again when the save
+// fails or writes nothing. Throws FileCreateError when fn cannot be opened,
+// created or replaced, or is still held when the wait is over (the text of
+// ReplaceFile's error for another instance); FileOpenError when it cannot be
+// read or is too large; FileWriteError as ReplaceFile. On failure fn is
+// unchanged.
+void ReplaceFileComposed(const std::string& fn, int wait_ms, uint64_t max_size,
+                         const ComposeFn& compose);
 
 }  // namespace formkeeper::platform

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -77,6 +79,26 @@ class Fd {
 
  private:
   int fd_ = -1;
+};
+
+// The time left to wait for another instance's lock: short sleeps, from
+// 1 ms growing to 20 ms, until the deadline. A wait of 0 never sleeps.
+class LockWait {
+ public:
+  explicit LockWait(int wait_ms)
+      : deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms)) {}
+  // Sleeps one step and returns true, or returns false when the time is up.
+  bool Sleep() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline_) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step_, deadline_ - now));
+    step_ = std::min(step_ * 2, std::chrono::milliseconds(20));
+    return true;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point deadline_;
+  std::chrono::milliseconds step_{1};
 };
 
 // ---------------------------------------------------------------------------
@@ -390,7 +412,9 @@ void DeleteFile(const std::string& fn) {
   if (OpenToReplace(ExpandFileName(fn), &file, &st, &target) == 0) unlink(target.c_str());
 }
 
-std::string ReadFile(const std::string& fn, uint64_t max_size) {
+std::string ReadFile(const std::string& fn, uint64_t max_size) { return ReadFile(fn, max_size, 0); }
+
+std::string ReadFile(const std::string& fn, uint64_t max_size, int wait_ms) {
   const std::string full_path = ExpandFileName(fn);
   // O_NONBLOCK: a FIFO without a writer must not hang the caller.
   std::string path;
@@ -400,7 +424,17 @@ std::string ReadFile(const std::string& fn, uint64_t max_size) {
   if (!fd.valid()) ThrowOpen(full_path, err);
   // A saver replaces the file by a rename, so even without the shared lock
   // (another instance is saving) this descriptor reads one whole version.
-  flock(fd.get(), LOCK_SH | LOCK_NB);
+  // Waiting for it gives the version that saver writes: once its lock is
+  // gone, the name holds a new file, opened again.
+  LockWait wait(wait_ms);
+  while (flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK && wait.Sleep()) {
+    std::string again;
+    int again_err = 0;
+    Fd next(OpenFollowingPermittedLinks(full_path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                                        &again, &again_err));
+    if (next.valid()) fd.Reset(dup(next.get()));
+    if (!fd.valid()) ThrowOpen(full_path, errno);
+  }
 
   struct stat st {};
   uint64_t expected = 0;
@@ -463,6 +497,110 @@ void ReplaceFile(const std::string& fn, Pieces bytes) {
   // so that a save that returned survives a power cut as the new file.
   SyncFolder(dir, full_path);
   // old closes here, which releases the lock on the replaced file.
+}
+
+namespace {
+
+// Opens fn for a composing save: the existing file for reading and writing,
+// exclusively locked, or, when there is none, a new empty file created
+// exclusively and locked (*created set). Waits for another instance's lock
+// as wait says, re-opening each time, since that instance renames a new
+// file over the name. Returns 0 with *file, *st and *target set, or an errno
+// as OpenToReplace does.
+int OpenToCompose(const std::string& full_path, LockWait& wait, Fd* file, struct stat* st,
+                  std::string* target, bool* created) {
+  for (;;) {
+    *created = false;
+    int open_err = 0;
+    file->Reset(OpenFollowingPermittedLinks(
+        full_path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, target, &open_err));
+    if (!file->valid()) {
+      if (open_err != ENOENT) return open_err;
+      // target is where the new file goes (links followed). O_EXCL: of two
+      // savers of a new file only one creates it; the other finds it.
+      file->Reset(open(target->c_str(),
+                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+      if (!file->valid()) {
+        if (errno == EEXIST) continue;
+        return errno;
+      }
+      *created = true;
+    }
+    if (flock(file->get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      if (!wait.Sleep()) return EWOULDBLOCK;
+      continue;
+    }
+    if (fstat(file->get(), st) != 0) return errno;
+    if (!S_ISREG(st->st_mode)) return EINVAL;
+    struct stat now {};
+    if (lstat(target->c_str(), &now) == 0 && now.st_dev == st->st_dev &&
+        now.st_ino == st->st_ino) {
+      return 0;
+    }
+    // Replaced (or removed) between our open and our lock by another saver:
+    // open the name again.
+    if (!wait.Sleep()) return EWOULDBLOCK;
+  }
+}
+
+}  // namespace
+
+void ReplaceFileComposed(const std::string& fn, int wait_ms, uint64_t max_size,
+                         const ComposeFn& compose) {
+  const std::string full_path = ExpandFileName(fn);
+  std::string target;
+  Fd file;
+  struct stat st {};
+  bool created = false;
+  LockWait wait(wait_ms);
+  if (const int err = OpenToCompose(full_path, wait, &file, &st, &target, &created)) {
+    ThrowCreate(full_path, err);
+  }
+  // The empty file made for this save goes again unless the save puts its
+  // content there; still locked, so nobody else relies on it yet.
+  bool keep_created = false;
+  struct Cleanup {
+    const bool& created;
+    const bool& keep;
+    const std::string& target;
+    ~Cleanup() {
+      if (created && !keep) unlink(target.c_str());
+    }
+  } cleanup{created, keep_created, target};
+
+  std::string current;
+  if (!created) {
+    current = ReadBounded(
+        static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)), max_size,
+        [&](char* buffer, size_t size) {
+          for (;;) {
+            const ssize_t r = read(file.get(), buffer, size);
+            if (r >= 0) return static_cast<size_t>(r);
+            if (errno != EINTR) ThrowOpen(full_path, errno);
+          }
+        },
+        full_path);
+  }
+  std::string bytes;
+  const ComposeResult result = compose(created ? nullptr : &current, &bytes);
+  if (result == ComposeResult::kKeep) return;
+  if (result == ComposeResult::kDelete) {
+    if (!created) unlink(target.c_str());
+    return;
+  }
+  const std::string dir = FolderOf(target);
+  const size_t slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string_view piece = bytes;
+  const std::string temp = WriteTempFile(dir, base, Pieces(&piece, 1), &st, full_path);
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    unlink(temp.c_str());
+    ThrowCreate(full_path, err);
+  }
+  keep_created = true;
+  SyncFolder(dir, full_path);
+  // file closes here, which releases the lock on the replaced file.
 }
 
 }  // namespace formkeeper::platform

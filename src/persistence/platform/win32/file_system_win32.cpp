@@ -154,6 +154,28 @@ std::wstring WriteTempFile(const std::wstring& folder, const std::wstring& base,
   ThrowCreate(full_path, ERROR_FILE_EXISTS);
 }
 
+// The time left to wait for another instance's hold on a file: short
+// sleeps, from 1 ms growing to 20 ms, until the deadline. A wait of 0 never
+// sleeps.
+class LockWait {
+ public:
+  explicit LockWait(int wait_ms) : deadline_(GetTickCount64() + static_cast<ULONGLONG>(wait_ms)) {}
+  // Sleeps one step and returns true, or returns false when the time is up.
+  bool Sleep() {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline_) return false;
+    ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(step_, deadline_ - now)));
+    step_ = std::min<DWORD>(step_ * 2, 20);
+    return true;
+  }
+
+ private:
+  ULONGLONG deadline_;
+  DWORD step_ = 1;
+};
+
+std::string ReadThrough(HANDLE file, uint64_t max_size, const std::string& full_path);
+
 // The path of the file an open handle refers to (the target of a link), or
 // empty when the system cannot tell.
 std::wstring FinalPath(HANDLE file) {
@@ -222,28 +244,41 @@ void DeleteFile(const std::string& fn) {
   SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-std::string ReadFile(const std::string& fn, uint64_t max_size) {
+std::string ReadFile(const std::string& fn, uint64_t max_size) { return ReadFile(fn, max_size, 0); }
+
+std::string ReadFile(const std::string& fn, uint64_t max_size, int wait_ms) {
   // Shared for reading only: other readers may open the file meanwhile, a
   // writer (or another instance's save) may not, and one already writing
-  // makes this open fail.
-  Handle file(CreateFileW(Widen(fn).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.valid()) {
+  // makes this open fail, or wait for it.
+  LockWait wait(wait_ms);
+  Handle file;
+  for (;;) {
+    file.Reset(CreateFileW(Widen(fn).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                           nullptr));
+    if (file.valid()) break;
     const DWORD err = GetLastError();
+    if (err == ERROR_SHARING_VIOLATION && wait.Sleep()) continue;
     ThrowOpen(ExpandFileName(fn), err);  // a folder gives "access denied"
   }
   const std::string full_path = ExpandFileName(fn);
+  return ReadThrough(file.get(), max_size, full_path);
+}
+
+namespace {
+
+// The rest of an open file's bytes, at most max_size (see ReadBounded).
+std::string ReadThrough(HANDLE file, uint64_t max_size, const std::string& full_path) {
   uint64_t expected = 0;
   LARGE_INTEGER size{};
-  if (GetFileType(file.get()) == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size) &&
-      size.QuadPart > 0) {
+  if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0) {
     expected = static_cast<uint64_t>(size.QuadPart);
   }
   return ReadBounded(
       expected, max_size,
       [&](char* buffer, size_t want) -> size_t {
         DWORD got = 0;
-        if (!::ReadFile(file.get(), buffer,
+        if (!::ReadFile(file, buffer,
                         static_cast<DWORD>(std::min<size_t>(want, size_t{1} << 30)), &got,
                         nullptr)) {
           const DWORD err = GetLastError();
@@ -254,6 +289,8 @@ std::string ReadFile(const std::string& fn, uint64_t max_size) {
       },
       full_path);
 }
+
+}  // namespace
 
 void ReplaceFile(const std::string& fn, Pieces bytes) {
   const std::string full_path = ExpandFileName(fn);
@@ -301,6 +338,97 @@ void ReplaceFile(const std::string& fn, Pieces bytes) {
     DeleteFileW(temp.c_str());
     ThrowCreate(full_path, err);
   }
+}
+
+void ReplaceFileComposed(const std::string& fn, int wait_ms, uint64_t max_size,
+                         const ComposeFn& compose) {
+  const std::string full_path = ExpandFileName(fn);
+  std::wstring target = Widen(full_path);
+
+  // The existing file, opened for reading and writing without sharing, so
+  // that no other instance reads or saves it meanwhile; while another holds
+  // it, the open is tried again until the wait is over. A missing file is
+  // created new, the same way, so that two savers of a new file take turns.
+  LockWait wait(wait_ms);
+  Handle old;
+  bool created = false;
+  for (;;) {
+    old.Reset(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (old.valid()) break;
+    DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND) {
+      old.Reset(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (old.valid()) {
+        created = true;
+        break;
+      }
+      err = GetLastError();
+      if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) continue;
+    }
+    if (err == ERROR_SHARING_VIOLATION && wait.Sleep()) continue;
+    ThrowCreate(full_path, err);  // also a missing folder
+  }
+  // The empty file made for this save goes again unless the save moves its
+  // content there.
+  const std::wstring created_name = target;
+  bool keep_created = false;
+  struct Cleanup {
+    Handle& old;
+    const bool& created;
+    const bool& keep;
+    const std::wstring& name;
+    ~Cleanup() {
+      if (!created || keep) return;
+      old.Reset();
+      DeleteFileW(name.c_str());
+    }
+  } cleanup{old, created, keep_created, created_name};
+
+  DWORD attributes = 0;
+  if (!created) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(old.get(), &info)) ThrowCreate(full_path, GetLastError());
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      ThrowCreate(full_path, ERROR_ACCESS_DENIED);
+    }
+    if (GetFileType(old.get()) != FILE_TYPE_DISK) ThrowCreate(full_path, ERROR_ACCESS_DENIED);
+    attributes = info.dwFileAttributes & kKeptAttributes;
+    const DWORD link = GetFileAttributesW(target.c_str());
+    if (link != INVALID_FILE_ATTRIBUTES && (link & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      if (std::wstring real = FinalPath(old.get()); !real.empty()) target = std::move(real);
+    }
+  }
+  std::string current;
+  if (!created) current = ReadThrough(old.get(), max_size, full_path);
+  std::string bytes;
+  const ComposeResult result = compose(created ? nullptr : &current, &bytes);
+  if (result == ComposeResult::kKeep) return;
+  if (result == ComposeResult::kDelete) {
+    // DeleteFile's own rules (and its own handle, asking for delete access,
+    // which this one has not).
+    if (!created) {
+      old.Reset();
+      DeleteFile(fn);
+    }
+    return;
+  }
+
+  const size_t cut = target.find_last_of(L"\\/");
+  const std::wstring folder = cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
+  const std::wstring base = cut == std::wstring::npos ? target : target.substr(cut + 1);
+  const std::string_view piece = bytes;
+  const std::wstring temp = WriteTempFile(folder, base, Pieces(&piece, 1), attributes, full_path);
+  // As in ReplaceFile, the file must be closed for the move to replace it.
+  old.Reset();
+  if (!MoveFileExW(temp.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD err = GetLastError();
+    DeleteFileW(temp.c_str());
+    ThrowCreate(full_path, err);
+  }
+  keep_created = true;
 }
 
 }  // namespace formkeeper::platform

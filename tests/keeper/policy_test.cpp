@@ -1,0 +1,363 @@
+// SPDX-License-Identifier: MIT
+// Tests of the keeper under the library's policy against a small in-memory
+// form: how a save merges with a file another instance changed since the
+// restore, what a file that does not read cleanly gives and the copy kept of
+// it, saves that would change nothing, and the load and save filters.
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "formkeeper/entry_list.h"
+#include "formkeeper/user_config.h"
+#include "lenient_text.h"
+#include "memory_form.h"
+#include "test_support.h"
+
+namespace formkeeper {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using testing::MemoryEdit;
+using testing::MemoryForm;
+using test::ReadBytes;
+using test::WriteBytes;
+
+namespace fs = std::filesystem;
+
+constexpr char kFile[] = "state.txt";
+const std::string kBom = "\xEF\xBB\xBF";
+
+// UTF-8 with its mark, lines ending in CR LF: what a library form writes.
+std::string Utf8File(const std::vector<std::string>& lines) {
+  std::string bytes = kBom;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The lines of the state file as it is now.
+std::vector<std::string> FileLines() {
+  EntryList entries;
+  entries.LoadFromBytes(ReadBytes(kFile), "UTF-8");
+  return entries.Lines();
+}
+
+// One instance of a form of three edits A, B and C, with its keeper under
+// the library's policy.
+struct Instance {
+  Instance() : keeper(form) {
+    form.Add<MemoryEdit>("A", "a0");
+    form.Add<MemoryEdit>("B", "b0");
+    form.Add<MemoryEdit>("C", "c0");
+    keeper.SetPolicy(KeeperPolicy::Library());
+    keeper.SetReport(&report);
+  }
+  MemoryEdit& Edit(const char* name) { return form.Get<MemoryEdit>(name); }
+  // The names of the controls the last operation reported as conflicts.
+  std::vector<std::string> Conflicts() const {
+    std::vector<std::string> names;
+    for (const ControlReport& control : report.controls) {
+      if (control.outcome == ControlOutcome::kConflict) names.push_back(control.name);
+    }
+    return names;
+  }
+
+  MemoryForm form;
+  TUserConfig keeper;
+  KeeperReport report;
+};
+
+using PolicyTest = test::InTempFolder;
+
+// ---------------------------------------------------------------------------
+// Merge on save.
+
+TEST_F(PolicyTest, MergingSaveKeepsWhatAnotherInstanceChanged) {
+  const std::vector<std::string> restored = {"A=a1", "X=unknown", "B=b1", "C=c1"};
+  struct Case {
+    const char* what;
+    bool restore;                                // restore first (a baseline)
+    std::vector<std::string> initial;            // empty: no file
+    std::function<void(Instance&)> here;         // this instance's changes
+    std::vector<std::string> there;              // the file at the save; empty: as restored
+    std::vector<std::string> expected;
+    std::vector<std::string> conflicts;
+  };
+  const auto set = [](const char* name, const char* text) {
+    return [=](Instance& i) { i.Edit(name).SetText(text); };
+  };
+  const auto nothing = [](Instance&) {};
+  const Case cases[] = {
+      {"changed here only", true, restored, set("A", "here"), {},
+       {"A=here", "X=unknown", "B=b1", "C=c1"}, {}},
+      {"changed there only", true, restored, nothing, {"A=a1", "X=unknown", "B=there", "C=c1"},
+       {"A=a1", "X=unknown", "B=there", "C=c1"}, {}},
+      {"different controls changed here and there", true, restored, set("A", "here"),
+       {"A=a1", "X=unknown", "B=there", "C=c1"}, {"A=here", "X=unknown", "B=there", "C=c1"}, {}},
+      {"the same control changed here and there: ours wins", true, restored, set("B", "here"),
+       {"A=a1", "X=unknown", "B=there", "C=c1"}, {"A=a1", "X=unknown", "B=here", "C=c1"}, {"B"}},
+      {"the same change here and there is no conflict", true, restored, set("B", "same"),
+       {"A=a1", "X=unknown", "B=same", "C=c1"}, {"A=a1", "X=unknown", "B=same", "C=c1"}, {}},
+      // A file without an entry for a control takes this form's value.
+      {"no entry there, changed here", true, restored, set("C", "here"),
+       {"A=a1", "X=unknown", "B=b1"}, {"A=a1", "X=unknown", "B=b1", "C=here"}, {}},
+      {"no entry there, unchanged here", true, restored, nothing,
+       {"A=a1", "X=unknown", "B=b1"}, {"A=a1", "X=unknown", "B=b1", "C=c1"}, {}},
+      {"cleared here", true, restored, set("A", ""), {},
+       {"A=\"\"", "X=unknown", "B=b1", "C=c1"}, {}},
+      {"unknown entries stay in their place", true, restored, set("C", "here"),
+       {"Y=new", "A=a1", "X=unknown", "B=b1", "C=c1", "Z=last"},
+       {"Y=new", "A=a1", "X=unknown", "B=b1", "C=here", "Z=last"}, {}},
+      {"no baseline: all ours, unknown entries stay", false, restored, nothing,
+       {"A=a1", "X=unknown", "B=there", "C=c1"}, {"A=a0", "X=unknown", "B=b0", "C=c0"}, {}},
+      {"restored without a file: the file made meanwhile counts", true, {}, set("A", "here"),
+       {"B=there", "X=unknown"}, {"B=there", "X=unknown", "A=here", "C=c0"}, {}},
+      {"no file at all: the whole state", true, {}, set("A", "here"), {},
+       {"A=here", "B=b0", "C=c0"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(kFile);
+    if (!c.initial.empty()) WriteBytes(kFile, Utf8File(c.initial));
+    Instance one;
+    if (c.restore) one.keeper.LoadFromFile2(kFile);
+    c.here(one);
+    if (!c.there.empty()) WriteBytes(kFile, Utf8File(c.there));
+    one.keeper.SaveToFile2(kFile);
+    EXPECT_THAT(FileLines(), ElementsAreArray(c.expected));
+    EXPECT_THAT(one.Conflicts(), ElementsAreArray(c.conflicts));
+  }
+}
+
+// The baseline after a merging save is this form's own state: a value the
+// other instance wrote, which this form never showed, is not undone by the
+// next save of this form.
+TEST_F(PolicyTest, ASecondMergingSaveDoesNotUndoTheOtherInstancesChange) {
+  WriteBytes(kFile, Utf8File({"A=a1", "B=b1", "C=c1"}));
+  Instance one;
+  one.keeper.LoadFromFile2(kFile);
+  WriteBytes(kFile, Utf8File({"A=a1", "B=there", "C=c1"}));
+  one.keeper.SaveToFile2(kFile);
+  one.keeper.SaveToFile2(kFile);
+  EXPECT_THAT(FileLines(), ElementsAre("A=a1", "B=there", "C=c1"));
+  EXPECT_THAT(one.Conflicts(), ElementsAre());
+}
+
+TEST_F(PolicyTest, ClassicPolicyWritesTheWholeState) {
+  WriteBytes(kFile, Utf8File({"A=a1", "X=unknown", "B=b1", "C=c1"}));
+  Instance one;
+  one.keeper.SetPolicy(KeeperPolicy::Classic());
+  one.keeper.LoadFromFile2(kFile);
+  EXPECT_EQ(one.keeper.Baseline(), nullptr);
+  WriteBytes(kFile, Utf8File({"A=a1", "X=unknown", "B=there", "C=c1"}));
+  one.keeper.SaveToFile2(kFile);
+  EXPECT_EQ(ReadBytes(kFile), test::StateFileBytes({"A=a1", "B=b1", "C=c1"}));
+}
+
+TEST_F(PolicyTest, MergingSaveOfAFileThatCannotBeReadFailsAndChangesNothing) {
+  fs::create_directory(kFile);  // a folder where the file should be
+  Instance one;
+  EXPECT_THROW(one.keeper.SaveToFile2(kFile), FileCreateError);
+  EXPECT_TRUE(fs::is_directory(kFile));
+  fs::remove(kFile);
+
+  if (!test::CanActAsNobody()) GTEST_SKIP() << "an unreadable file needs another identity";
+  fs::permissions(fs::current_path(), fs::perms::all);
+  const std::string bytes = Utf8File({"A=a1", "B=b1"});
+  WriteBytes(kFile, bytes);
+  fs::permissions(kFile, fs::perms::owner_write | fs::perms::others_write);  // write only
+  {
+    test::Unprivileged nobody;
+    EXPECT_THROW(one.keeper.SaveToFile2(kFile), FileCreateError);
+  }
+  fs::permissions(kFile, fs::perms::owner_all);
+  EXPECT_EQ(ReadBytes(kFile), bytes);
+  // No temporary file stays.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(names, ElementsAre(kFile));
+}
+
+// ---------------------------------------------------------------------------
+// Lenient reading and the copy of a damaged file.
+
+TEST(LenientTextTest, EachMaximalInvalidSubpartIsOneReplacement) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+    uint64_t invalid;
+  };
+  const Case cases[] = {
+      {"valid text is unchanged", kBom + "A=\xC3\xA9t\xC3\xA9\r\n", "A=\xC3\xA9t\xC3\xA9\r\n", 0},
+      {"at the start of a line", kBom + "\xFF" "A=1\r\n", r + "A=1\r\n", 1},
+      {"in the middle of a value", kBom + "A=x\xFFy\r\n", "A=x" + r + "y\r\n", 1},
+      {"at the end of a line", kBom + "A=x\xFF\r\nB=2\r\n", "A=x" + r + "\r\nB=2\r\n", 1},
+      {"in a name", kBom + "N\xC3M=1\r\n", "N" + r + "M=1\r\n", 1},
+      {"a sequence cut short at the end of the file", kBom + "A=\xF0\x9F\x98", "A=" + r, 3},
+      {"an overlong form is two", kBom + "A=\xC0\x80", "A=" + r + r, 2},
+      {"a surrogate is three", kBom + "A=\xED\xA0\x80", "A=" + r + r + r, 3},
+      {"without a mark, read as UTF-8", "A=\xF0\x9F\x98" "B", "A=" + r + "B", 3},
+      {"UTF-16LE with a lone surrogate", std::string("\xFF\xFE" "A\0=\0\x00\xD8x\0", 10),
+       "A=" + r + "x", 2},
+      {"UTF-16BE with a final odd byte", std::string("\xFE\xFF\0A\0=\0", 7), "A=" + r, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextDamage damage;
+    EXPECT_EQ(DecodeStateTextLenient(c.bytes, "UTF-8", &damage), c.text);
+    EXPECT_EQ(damage.invalid_bytes, c.invalid);
+    EXPECT_EQ(damage.replaced_at.size(), c.invalid == 0 ? 0u : damage.replaced_at.size());
+    EXPECT_EQ(damage.Clean(), c.invalid == 0);
+  }
+  TextDamage damage;
+  DecodeStateTextLenient(std::string("A=1\r\n\0B=2", 10), "UTF-8", &damage);
+  EXPECT_FALSE(damage.Clean()) << "a NUL";
+  DecodeStateTextLenient("A=1\x01\x02\x03", "UTF-8", &damage);
+  EXPECT_FALSE(damage.Clean()) << "control characters: no state file";
+  DecodeStateTextLenient("A=1\tx\r\n", "UTF-8", &damage);
+  EXPECT_TRUE(damage.Clean()) << "a tab";
+}
+
+TEST_F(PolicyTest, LenientLoadRestoresEveryOtherEntryAndSaysWhatWasDamaged) {
+  WriteBytes(kFile, kBom + "A=a\xFF\r\nB=b1\r\nC=c1\r\n");
+  Instance one;
+  one.keeper.LoadFromFile2(kFile);
+  EXPECT_EQ(one.Edit("A").Text(), "a\xEF\xBF\xBD");
+  EXPECT_EQ(one.Edit("B").Text(), "b1");
+  EXPECT_EQ(one.Edit("C").Text(), "c1");
+  ASSERT_EQ(one.report.notes.size(), 1u);
+  EXPECT_THAT(one.report.notes[0], HasSubstr("1 invalid byte read as U+FFFD, in A"));
+
+  // The classic rule drops the whole text.
+  Instance classic;
+  classic.keeper.SetPolicy(KeeperPolicy::Classic());
+  classic.keeper.LoadFromFile2(kFile);
+  EXPECT_EQ(classic.Edit("B").Text(), "b0");
+  EXPECT_TRUE(classic.report.notes.empty());
+}
+
+TEST_F(PolicyTest, ADamagedFileIsCopiedOnceBeforeItIsReplaced) {
+  const std::string damaged = kBom + "A=a1\r\nB\xFF=b1\r\nX=kept\r\n";
+  const std::string bak = std::string(kFile) + ".bak";
+  WriteBytes(kFile, damaged);
+  Instance one;
+  one.keeper.LoadFromFile2(kFile);
+  one.Edit("A").SetText("here");
+  one.keeper.SaveToFile2(kFile);
+  EXPECT_EQ(ReadBytes(bak), damaged);
+  ASSERT_FALSE(one.report.notes.empty());
+  EXPECT_THAT(one.report.notes.back(), HasSubstr(bak));
+  EXPECT_TRUE(IsValidUtf8(ReadBytes(kFile)));
+  EXPECT_THAT(FileLines(), ::testing::Contains("X=kept"));
+
+  // The same damage again (the file put back): the copy stays as it is.
+#ifndef _WIN32
+  struct stat before {};
+  stat(bak.c_str(), &before);
+#endif
+  WriteBytes(kFile, damaged);
+  one.Edit("A").SetText("again");
+  one.keeper.SaveToFile2(kFile);
+  EXPECT_EQ(ReadBytes(bak), damaged);
+#ifndef _WIN32
+  struct stat after {};
+  stat(bak.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the .bak was written again";
+#endif
+
+  // A clean file is never copied.
+  fs::remove(bak);
+  one.Edit("A").SetText("clean");
+  one.keeper.SaveToFile2(kFile);
+  one.keeper.LoadFromFile2(kFile);
+  one.Edit("A").SetText("clean again");
+  one.keeper.SaveToFile2(kFile);
+  EXPECT_FALSE(fs::exists(bak));
+  EXPECT_TRUE(one.report.notes.empty());
+}
+
+TEST_F(PolicyTest, ABinaryFileCountsAsDamaged) {
+  const std::string binary("\x7F" "ELF\x02\x01\x01\0\0\0A=1", 14);
+  WriteBytes(kFile, binary);
+  Instance one;
+  one.keeper.LoadFromFile2(kFile);
+  ASSERT_FALSE(one.report.notes.empty());
+  EXPECT_THAT(one.report.notes[0], HasSubstr("no state file"));
+  one.keeper.SaveToFile2(kFile);
+  EXPECT_EQ(ReadBytes(std::string(kFile) + ".bak"), binary);
+}
+
+// ---------------------------------------------------------------------------
+// Saves that would change nothing, and the filters.
+
+TEST_F(PolicyTest, ASaveThatWouldWriteTheSameBytesWritesNothing) {
+  Instance one;
+  one.keeper.SaveToFile2(kFile);
+  const std::string bytes = ReadBytes(kFile);
+  EXPECT_EQ(bytes, Utf8File({"A=a0", "B=b0", "C=c0"}));
+#ifndef _WIN32
+  struct stat before {};
+  stat(kFile, &before);
+  one.keeper.SaveToFile2(kFile);
+  struct stat after {};
+  stat(kFile, &after);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+#else
+  one.keeper.SaveToFile2(kFile);
+#endif
+  EXPECT_EQ(ReadBytes(kFile), bytes);
+  ASSERT_EQ(one.report.controls.size(), 3u);
+  EXPECT_EQ(one.report.controls[0].outcome, ControlOutcome::kWritten);
+}
+
+// Renames the entry OLD to A, as a migration would.
+void RenameOldToA(EntryList& entries) {
+  EntryList renamed;
+  for (int i = 0; i < entries.Count(); ++i) {
+    const std::string name(entries.NameAt(i));
+    renamed.Append((name == "OLD" ? std::string("A") : name) + "=" + std::string(entries.ValueAt(i)));
+  }
+  entries = renamed;
+}
+
+TEST_F(PolicyTest, TheFiltersSeeTheEntriesReadAndTheEntriesWritten) {
+  WriteBytes(kFile, Utf8File({"OLD=migrated", "X=unknown"}));
+  Instance one;
+  std::vector<std::string> calls;
+  one.keeper.SetLoadFilter([&](EntryList& entries, KeeperReport* report) {
+    calls.push_back("load " + std::to_string(entries.Count()));
+    EXPECT_EQ(report, &one.report);
+    RenameOldToA(entries);
+  });
+  one.keeper.SetSaveFilter([&](EntryList& entries) {
+    calls.push_back("save " + std::to_string(entries.Count()));
+    entries.SetValue("VERSION", "3");
+  });
+  one.keeper.LoadFromFile2(kFile);
+  EXPECT_EQ(one.Edit("A").Text(), "migrated") << "the filter runs before the entries are applied";
+
+  // Another instance of the old version writes OLD again: the merge read is
+  // filtered too, so it arrives as A (changed there, kept).
+  WriteBytes(kFile, Utf8File({"OLD=there", "X=unknown"}));
+  one.keeper.SaveToFile2(kFile);
+  EXPECT_THAT(FileLines(), ElementsAre("A=there", "X=unknown", "B=b0", "C=c0", "VERSION=3"));
+  EXPECT_THAT(calls, ElementsAre("load 2", "load 2", "save 4"));
+}
+
+}  // namespace
+}  // namespace formkeeper
