@@ -642,6 +642,8 @@ TEST_F(BindingTest, ReadOnlyTextIsKeptOnlyWhereTheApplicationAsks) {
              StateFileBytes({"STATUS=stale", "LOG=old", "SHOWN.TEXT=x", "NAME=Ada"}));
 
   FormState state(&root, kStateFile);
+  // What each save captures, alone: no entry of an earlier save merged in.
+  state.setMergeOnSave(false);
   EXPECT_FALSE(state.readOnlyKept());
   ASSERT_TRUE(state.save());
   EXPECT_EQ(ReadBytes(kStateFile), StateFileBytes({"SHOWN=;-1", "NAME=Ada"}));
