@@ -48,6 +48,14 @@
 ///   key sequence               QKeySequenceEdit                 the sequence in portable text
 ///                                                               (Ctrl+Shift+K; "Ctrl+K, Ctrl+C")
 ///   calendar                   QCalendarWidget                  the selected date, ISO 8601
+///   action                     a checkable QAction (below)      1 / 0
+///   toggle button              a checkable QPushButton or       1 / 0
+///                              QToolButton, in no exclusive
+///                              QButtonGroup and without a
+///                              default action
+///   radio button               a QRadioButton in no exclusive   1 / 0
+///                              QButtonGroup and not a radio
+///                              group box's own button
 ///   expanded items             QTreeView, in the entry          paths of the expanded items
 ///                              NAME.EXPANDED                    (below)
 /// ~~~
@@ -76,8 +84,29 @@
 ///
 /// A QButtonGroup that is not exclusive groups its buttons only for their
 /// signals: it is no radio group and writes no entry; each of its buttons is
-/// kept by its own kind (a check box by its check-box entry), so no entry of
-/// the group can override theirs.
+/// kept by its own kind (a check box by its check-box entry, a checkable
+/// push button as a toggle button), so no entry of the group can override
+/// theirs.
+///
+/// Buttons: a check box keeps its own entry wherever it is. A radio button
+/// that an exclusive QButtonGroup or a radio group box holds is an item of
+/// that group (whose entry is the group's, when the group has a name); any
+/// other keeps its checked state, and restoring one checked button
+/// unchecks its auto-exclusive siblings as Qt does (restoring 0 to the
+/// checked one of them leaves it checked, as Qt does: a sibling's 1 moves
+/// the check). A checkable push or tool button is kept unless an exclusive
+/// QButtonGroup holds it (it is the group's) or it is a tool button showing
+/// a default action (the action's state is the one kept).
+///
+/// Actions: the checkable QActions with a name that the walk meets as
+/// objects of the tree, and those the form shows although they live
+/// elsewhere: the actions of the root widget (QWidget::actions()) and of
+/// every QMenuBar, QMenu and QToolBar of the walk, with the actions of
+/// their submenus (QAction::menu()), whoever owns those menus. An action
+/// that another window owns (a dialog's action put in the form's menu) is
+/// that window's to keep. Each action is listed once, where it is first met.
+/// Restoring a toggle button, a radio button or an action emits toggled(),
+/// not clicked() or triggered().
 ///
 /// Read-only text widgets (a QLineEdit, QPlainTextEdit or plain-text
 /// QTextEdit with isReadOnly(), an editable combo box whose line edit is
@@ -99,7 +128,7 @@
 /// `OUTLINEDOCK=left;1;1;0;;210,407;filesDock;0`,
 /// `PROPERTIESDOCK=right;2;1;1;430,140,260,300;;;1`, `EDITTOOLBAR=top;1;0;1`,
 /// `SERVER.TEXT=10.0.0.7:5432`, `SHORTCUT="Ctrl+K, Ctrl+C"`, `DUE=2024-05-17`,
-/// `FOLDERS.EXPANDED=Network,Network/TCP\/IP`.
+/// `ACTIONWRAP=1`, `FOLDERS.EXPANDED=Network,Network/TCP\/IP`.
 ///
 /// Docks and toolbars: an area is left, right, top or bottom (read in any
 /// case). A dock's place orders the docks of its area, tabs included, from
@@ -149,9 +178,11 @@
 /// Qt reorders a stack's children as it shows its pages. (Qt also reorders
 /// a main window's children as the tabs of its docks are shown: their
 /// entries move in the file, which changes nothing.) Non-widget objects such
-/// as a QButtonGroup count; layouts do not (they hold nothing to keep, and
-/// Qt deletes a window's layout before it hides the window it destroys).
-/// The walk does not enter the insides of Qt's composite widgets (spin
+/// as a QButtonGroup or a QAction count; layouts do not (they hold nothing
+/// to keep, and Qt deletes a window's layout before it hides the window it
+/// destroys). An object's second entry comes right after it; the actions a
+/// menu bar, menu or toolbar shows (and the root's own) that the walk has
+/// not met come after its children. The walk does not enter the insides of Qt's composite widgets (spin
 /// boxes, combo boxes, item views, text edits, key sequence edits, the
 /// standard dialogs), nor a child window of the form (a dialog created with
 /// the form as parent, which is a form of its own). A floating dock or toolbar is no such
@@ -228,10 +259,11 @@ class FORMKEEPER_QT_EXPORT WidgetComponent final : public Component {
   /// The objectName in UTF-8, with the part's suffix (converted once, when
   /// first asked for).
   std::string Name() const override;
-  /// The object's class (its QMetaObject); for a group box, a text edit or
-  /// a button group, whose kind depends on their state, the class together
-  /// with that state (checkable, holding radio buttons; plain text only;
-  /// exclusive); for a second entry, the class together with the part;
+  /// The object's class (its QMetaObject); for a group box, a text edit, a
+  /// button group, a push, tool or radio button or an action, whose kind
+  /// depends on their state, the class together with that state
+  /// (checkable, holding radio buttons; plain text only; exclusive; kept
+  /// alone; checkable); for a second entry, the class together with the part;
   /// nullptr for the root and for the classes given to
   /// WidgetForm::DecideKindPerObject.
   const void* KindKey() const override;
@@ -351,7 +383,8 @@ class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
 /// the classic six (edit box, list box, combo box, check box, radio group,
 /// page control), then group box, spin box, number box, slider, date and
 /// time, multi-line text, splitter, table header, dock, toolbar, and the
-/// key sequence, calendar, and the second entries: combo box text, expanded
+/// key sequence, calendar, action, toggle button, radio button, and the
+/// second entries: combo box text, expanded
 /// items. Every kind
 /// validates an entry against the live widget before it touches it: a value
 /// that no longer fits (an index past the items, a page that no longer

@@ -8,6 +8,8 @@
 #include "field_text.h"
 #include "formkeeper/widget_form.h"
 
+class QAbstractButton;
+
 namespace formkeeper::qt {
 
 // classic_kinds.cpp
@@ -54,6 +56,15 @@ void WatchMainWindows(QWidget& root);
 std::shared_ptr<const KindAdapter> MakeComboBoxTextKind();
 std::shared_ptr<const KindAdapter> MakeKeySequenceKind();
 std::shared_ptr<const KindAdapter> MakeCalendarKind();
+// action_kinds.cpp
+std::shared_ptr<const KindAdapter> MakeActionKind();
+std::shared_ptr<const KindAdapter> MakeToggleButtonKind();
+std::shared_ptr<const KindAdapter> MakeRadioButtonKind();
+
+// Whether a push, tool or radio button keeps an entry of its own (see the
+// buttons at the top of widget_form.h): the walk's key and the button kinds
+// ask this one test. action_kinds.cpp
+bool KeptAlone(const QAbstractButton& button);
 // tree_kinds.cpp
 std::shared_ptr<const KindAdapter> MakeExpandedItemsKind();
 

@@ -4,6 +4,7 @@
 #include "formkeeper/widget_form.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
@@ -19,13 +20,18 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdint>
@@ -57,7 +63,22 @@ const QMetaObject* const kClosedClasses[] = {
     &QDialogButtonBox::staticMetaObject, &QFileDialog::staticMetaObject,
     &QColorDialog::staticMetaObject,     &QFontDialog::staticMetaObject,
     &QInputDialog::staticMetaObject,     &QMessageBox::staticMetaObject,
-    &QTabBar::staticMetaObject, &QKeySequenceEdit::staticMetaObject,
+    &QTabBar::staticMetaObject,          &QKeySequenceEdit::staticMetaObject,
+};
+
+// The buttons whose kind follows their state: kept alone, or as part of a
+// group (qt::KeptAlone). A check box keeps its own entry wherever it is.
+const QMetaObject* const kGroupedButtonClasses[] = {
+    &QPushButton::staticMetaObject,
+    &QToolButton::staticMetaObject,
+    &QRadioButton::staticMetaObject,
+};
+
+// The widgets that show actions the walk may not meet as their objects.
+const QMetaObject* const kActionShowingClasses[] = {
+    &QMenuBar::staticMetaObject,
+    &QMenu::staticMetaObject,
+    &QToolBar::staticMetaObject,
 };
 
 // The key states of second entries, apart from those of the objects' own.
@@ -90,6 +111,17 @@ bool IsChildWindow(const QObject* object) {
   const auto* widget = static_cast<const QWidget*>(object);
   const Qt::WindowType type = widget->windowType();
   return type == Qt::Window || type == Qt::Dialog;
+}
+
+// Whether an action the form shows belongs to another window (a dialog
+// made with the form as its parent, another top-level window): owned, up
+// its parents, by such a window before the form's root.
+bool OwnedByAnotherWindow(const QObject& action, const QWidget* root) {
+  for (const QObject* owner = action.parent(); owner != nullptr; owner = owner->parent()) {
+    if (owner == root) return false;
+    if (IsChildWindow(owner)) return true;
+  }
+  return false;
 }
 
 // Whether name is one Qt gives its own parts ("qt_...").
@@ -198,13 +230,23 @@ class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
     bool read_only_kept = false;
   };
   // How an object's kind is decided.
-  enum class Decide { kByClass, kGroupBox, kTextEdit, kButtonGroup, kPerObject };
+  enum class Decide {
+    kByClass,
+    kGroupBox,
+    kTextEdit,
+    kButtonGroup,
+    kButton,
+    kAction,
+    kPerObject
+  };
   // What the walk needs to know of a class, found once per class.
   struct ClassInfo {
     bool enter = true;  // walk its children
     Decide decide = Decide::kByClass;
     bool radio = false;  // a QRadioButton
     bool stack = false;  // a QStackedWidget: its pages in page order
+    bool action = false;         // a QAction
+    bool shows_actions = false;  // a menu bar, menu or toolbar
     // The second entry its objects may have (kWhole: none).
     WidgetPart part = WidgetPart::kWhole;
   };
@@ -221,6 +263,10 @@ class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
   void Visit(QObject* object, bool root);
   // Lists object, and its second entry, unless it is left out of the form.
   void List(QObject* object, const ClassInfo& info, bool root);
+  // Lists the actions widget shows (a menu bar's, a menu's and its
+  // submenus', a toolbar's) that the walk would not meet as its objects:
+  // an action may live anywhere, or nowhere but in the menu.
+  void ListShownActions(const QWidget& widget);
   // The walk's next component, filled for object's part.
   WidgetComponent::Private& Next(QObject* object, const QString& name, WidgetPart part);
   // The key of object's second entry part.
@@ -244,6 +290,10 @@ class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
   };
   RecentClass recent_classes_[64];  // by the top 6 bits of a hash
   std::vector<const QMetaObject*> per_object_classes_;
+  // The actions and menus the walk under way has met: an action shown in
+  // several places is listed once, where it is met first.
+  std::vector<const QObject*> met_actions_;
+  std::vector<const QWidget*> met_menus_;
   // One key per class and state of the classes whose kind follows both.
   struct StateKey {
     const QMetaObject* meta;
@@ -274,6 +324,8 @@ void WidgetForm::Refresh() {
   // does not inherit them.
   std::erase_if(d.options_, [](const auto& entry) { return entry.second.object.isNull(); });
   d.walked_ = 0;
+  d.met_actions_.clear();
+  d.met_menus_.clear();
   if (!d.root_.isNull()) d.Visit(d.root_.data(), true);
   d.components_.erase(d.components_.begin() + static_cast<std::ptrdiff_t>(d.walked_),
                       d.components_.end());
@@ -289,8 +341,9 @@ bool WidgetForm::LostSinceWalk() const {
 void WidgetForm::Private::Visit(QObject* object, bool root) {
   const ClassInfo& info = InfoOf(object->metaObject());
   List(object, info, root);
-  if (!info.enter) return;
-  if (info.stack) {
+  if (!info.enter) {
+    // Nothing inside is the application's.
+  } else if (info.stack) {
     // A stacked widget (also a QTabWidget's) lowers new pages and raises the
     // page it shows, which reorders its children: its pages go in page
     // order, then its other children.
@@ -301,11 +354,28 @@ void WidgetForm::Private::Visit(QObject* object, bool root) {
       if (child->isWidgetType() && stack->indexOf(static_cast<QWidget*>(child)) >= 0) continue;
       if (!IsChildWindow(child)) Visit(child, false);
     }
-    return;
+  } else {
+    for (QObject* child : object->children()) {
+      if (IsChildWindow(child)) continue;
+      Visit(child, false);
+    }
   }
-  for (QObject* child : object->children()) {
-    if (IsChildWindow(child)) continue;
-    Visit(child, false);
+  // After the objects inside, so that an action met both ways is listed
+  // where it lives.
+  if (info.shows_actions || root) ListShownActions(*static_cast<const QWidget*>(object));
+}
+
+void WidgetForm::Private::ListShownActions(const QWidget& widget) {
+  // Menus are met again through the actions that show them (a menu bar's,
+  // a submenu's), some of them also as objects of the walk.
+  if (std::find(met_menus_.begin(), met_menus_.end(), &widget) != met_menus_.end()) return;
+  met_menus_.push_back(&widget);
+  const QList<QAction*> actions = widget.actions();
+  for (QAction* action : actions) {
+    if (!OwnedByAnotherWindow(*action, root_.data())) {
+      List(action, InfoOf(action->metaObject()), false);
+    }
+    if (const QMenu* menu = action->menu()) ListShownActions(*menu);
   }
 }
 
@@ -318,6 +388,11 @@ void WidgetForm::Private::List(QObject* object, const ClassInfo& info, bool root
     if (found != options_.end()) options = &found->second;
   }
   if (options != nullptr && options->excluded) return;
+  if (info.action) {
+    // A form has a few dozen actions at most: a short search.
+    if (std::find(met_actions_.begin(), met_actions_.end(), object) != met_actions_.end()) return;
+    met_actions_.push_back(object);
+  }
   const ListMode list_mode =
       options != nullptr && options->has_list_mode ? options->list_mode : list_mode_;
   const bool secret_allowed = options != nullptr && options->secret_allowed;
@@ -379,6 +454,12 @@ const void* WidgetForm::Private::KeyOf(QObject* object, const ClassInfo& info, b
     case Decide::kButtonGroup:
       state = static_cast<const QButtonGroup*>(object)->exclusive() ? 1 : 0;
       break;
+    case Decide::kButton:
+      state = qt::KeptAlone(*static_cast<const QAbstractButton*>(object)) ? 1 : 0;
+      break;
+    case Decide::kAction:
+      state = static_cast<const QAction*>(object)->isCheckable() ? 1 : 0;
+      break;
   }
   return StateKeyOf(object->metaObject(), state);
 }
@@ -418,6 +499,8 @@ const WidgetForm::Private::ClassInfo& WidgetForm::Private::FindInfo(const QMetaO
   info.enter = !InheritsAny(meta, kClosedClasses);
   info.radio = meta->inherits(&QRadioButton::staticMetaObject);
   info.stack = meta->inherits(&QStackedWidget::staticMetaObject);
+  info.action = meta->inherits(&QAction::staticMetaObject);
+  info.shows_actions = InheritsAny(meta, kActionShowingClasses);
   if (meta->inherits(&QComboBox::staticMetaObject)) {
     info.part = WidgetPart::kEditText;
   } else if (meta->inherits(&QTreeView::staticMetaObject)) {
@@ -431,6 +514,10 @@ const WidgetForm::Private::ClassInfo& WidgetForm::Private::FindInfo(const QMetaO
     info.decide = Decide::kTextEdit;
   } else if (meta->inherits(&QButtonGroup::staticMetaObject)) {
     info.decide = Decide::kButtonGroup;
+  } else if (InheritsAny(meta, kGroupedButtonClasses)) {
+    info.decide = Decide::kButton;
+  } else if (info.action) {
+    info.decide = Decide::kAction;
   }
   return classes_.emplace(meta, info).first->second;
 }

@@ -41,6 +41,9 @@ const KindTable& WidgetKinds() {
         .Add(qt::MakeComboBoxTextKind())
         .Add(qt::MakeKeySequenceKind())
         .Add(qt::MakeCalendarKind())
+        .Add(qt::MakeActionKind())
+        .Add(qt::MakeToggleButtonKind())
+        .Add(qt::MakeRadioButtonKind())
         .Add(qt::MakeKeySequenceKind())
         .Add(qt::MakeCalendarKind())
         .Add(qt::MakeExpandedItemsKind());

@@ -4,6 +4,7 @@
 // list modes (the application's items kept and the saved item found by its
 // text, or the classic replacement of items); and the classic kinds writing
 // and restoring exactly as the keeper does over its in-memory form.
+#include <QAction>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSignalSpy>
@@ -129,6 +131,9 @@ void BuildValidationForm(QWidget& root) {
   auto* due = Add(root, "Due", new QCalendarWidget);
   due->setDateRange(QDate(2020, 1, 1), QDate(2030, 12, 31));
   due->setSelectedDate(QDate(2024, 1, 1));
+  Add(root, "Wrap", new QAction("Wrap"))->setCheckable(true);
+  Add(root, "Bold", new QPushButton)->setCheckable(true);
+  Add(root, "Alone", new QRadioButton);
   auto* server = Add(root, "Server", new QComboBox);
   server->setEditable(true);
   server->lineEdit()->setMaxLength(10);
@@ -200,6 +205,9 @@ TEST_F(BindingTest, ValueThatDoesNotFitLeavesTheWidgetAsItWasAndSaysWhy) {
       {"DUE=2024-5-17", "is not a date"},
       {"DUE=2019-12-31", "2019-12-31 is outside 2020-01-01..2030-12-31"},
       {"DUE=2031-01-01", "2031-01-01 is outside 2020-01-01..2030-12-31"},
+      {"WRAP=yes", R"("yes" is not 1 or 0)"},
+      {"BOLD=2", R"("2" is not 1 or 0)"},
+      {"ALONE=on", R"("on" is not 1 or 0)"},
       {"SERVER.TEXT=10.0.0.7:5432", "the text has 13 characters, the box takes at most 10"},
       {"PORT.TEXT=http", R"(the box's validator refuses the text "http")"},
       {"FOLDERS.EXPANDED=Gone,A/Gone", R"(expanded items no longer there: "Gone", "A/Gone")"},

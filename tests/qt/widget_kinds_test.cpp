@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Tests of the widget kinds on real widgets: every kind's entry line for a
 // given state and the state that line brings back into a fresh widget;
-// which classes each kind claims (subclasses included); an object's second
-// entry; the walk over the object tree; the multi-line text escape and the
-// paths of expanded items; and where a restored window lands when the
-// screens changed.
+// which classes each kind claims (subclasses included), and the buttons
+// and actions kept one by one; an object's second entry; the walk over the
+// object tree; the multi-line text escape and the paths of expanded items;
+// and where a restored window lands when the screens changed.
+#include <QAction>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -21,6 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,7 +42,9 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QToolBar>
 #include <QToolBox>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -46,6 +52,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <gmock/gmock.h>
 
@@ -354,6 +361,21 @@ const KindCase kKindCases[] = {
      [](QWidget& r) { Named(&r, "Due", new QCalendarWidget)->setSelectedDate(QDate(2000, 1, 1)); },
      [](QWidget& r) { Find<QCalendarWidget>(r, "Due").setSelectedDate(QDate(2024, 5, 17)); },
      "DUE=2024-05-17"},
+    {"action, checkable",
+     [](QWidget& r) { Named(&r, "ActionWrap", new QAction("Wrap"))->setCheckable(true); },
+     [](QWidget& r) { Find<QAction>(r, "ActionWrap").setChecked(true); }, "ACTIONWRAP=1"},
+    {"toggle button, push button",
+     [](QWidget& r) { Named(&r, "Bold", new QPushButton("B"))->setCheckable(true); },
+     [](QWidget& r) { Find<QPushButton>(r, "Bold").setChecked(true); }, "BOLD=1"},
+    {"toggle button, tool button",
+     [](QWidget& r) {
+       auto* pin = Named(&r, "Pin", new QToolButton);
+       pin->setCheckable(true);
+       pin->setChecked(true);
+     },
+     [](QWidget& r) { Find<QToolButton>(r, "Pin").setChecked(false); }, "PIN=0"},
+    {"radio button, in no group", [](QWidget& r) { Named(&r, "Alone", new QRadioButton("alone")); },
+     [](QWidget& r) { Find<QRadioButton>(r, "Alone").setChecked(true); }, "ALONE=1"},
     // Its header's entry as a tree view's, then the paths of the expanded
     // items, escaped and quoted.
     {"expanded items",
@@ -449,6 +471,7 @@ TEST_F(BindingTest, KindsAreFoundByClassIncludingSubclasses) {
                                                        {"TableWidget", "table header"},
                                                        {"TreeWidget", "table header"},
                                                        {"TreeWidget.EXPANDED", "expanded items"},
+                                                       {"Lonely", "radio button"},
                                                        {"Channel", "radio group"}}));
 }
 
@@ -505,8 +528,9 @@ TEST_P(NonExclusiveGroupTest, EachBoxKeepsItsOwnStateAndTheGroupWritesNothing) {
   Make(saved);
   Find<QCheckBox>(saved, "Upper").setChecked(true);
   Find<QCheckBox>(saved, "Digits").setChecked(true);
+  Find<QPushButton>(saved, "Symbols").setChecked(true);
   const std::vector<std::string> lines = Save(saved);
-  EXPECT_THAT(lines, ElementsAre("UPPER=1", "LOWER=0", "DIGITS=1"));
+  EXPECT_THAT(lines, ElementsAre("UPPER=1", "LOWER=0", "DIGITS=1", "SYMBOLS=1"));
 
   QWidget restored;
   Make(restored);
@@ -514,6 +538,7 @@ TEST_P(NonExclusiveGroupTest, EachBoxKeepsItsOwnStateAndTheGroupWritesNothing) {
   EXPECT_TRUE(Find<QCheckBox>(restored, "Upper").isChecked());
   EXPECT_FALSE(Find<QCheckBox>(restored, "Lower").isChecked());
   EXPECT_TRUE(Find<QCheckBox>(restored, "Digits").isChecked());
+  EXPECT_TRUE(Find<QPushButton>(restored, "Symbols").isChecked());
   // Restoring the form's own file and saving again changes nothing.
   EXPECT_EQ(Save(restored), lines);
 }
@@ -585,6 +610,157 @@ TEST_F(BindingTest, SecondEntriesFollowTheirObjectAndCanBeLeftOut) {
               ElementsAre("Fixed", "Typed", "Typed.TEXT", "Tree", "Tree.EXPANDED", "After"));
   form.SetSecondEntriesListed(false);
   EXPECT_THAT(names(), ElementsAre("Fixed", "Typed", "Tree", "After"));
+}
+
+// ---------------------------------------------------------------------------
+// Buttons and actions checked one by one
+
+// A button that a group keeps as a whole is the group's item and has no
+// entry of its own: the radio buttons of a radio group box and of an
+// exclusive button group, the checkable buttons of an exclusive group, a
+// tool button showing an action (the action is what is kept). A check box
+// keeps its own entry and its bytes wherever it is. Any other radio button
+// or checkable push or tool button keeps its checked state.
+TEST_F(BindingTest, ButtonsAreKeptAloneUnlessAGroupKeepsThem) {
+  QWidget root;
+  auto* sizes = Named(&root, "Sizes", new QGroupBox);
+  auto* layout = new QVBoxLayout(sizes);
+  layout->addWidget(Named(sizes, "Small", new QRadioButton("S")));
+  layout->addWidget(Named(sizes, "Large", new QRadioButton("L")));
+  auto* align = Named(&root, "Align", new QButtonGroup);
+  for (const char* name : {"Left", "Right"}) {
+    auto* button = Named(&root, name, new QPushButton(name));
+    button->setCheckable(true);
+    align->addButton(button);
+  }
+  align->addButton(Named(&root, "Strict", new QCheckBox("Strict")));
+  auto* loose = new QButtonGroup(&root);  // not exclusive, without a name
+  loose->setExclusive(false);
+  loose->addButton(Named(&root, "Free", new QRadioButton("free")));
+  auto* shows = Named(&root, "ShowsAction", new QToolButton);
+  auto* action = new QAction("Act", &root);
+  action->setCheckable(true);
+  shows->setDefaultAction(action);
+  Named(&root, "Plain", new QPushButton("Go"));
+  Find<QPushButton>(root, "Right").setChecked(true);
+
+  KeeperReport report;
+  const std::vector<std::string> lines = Save(root, &report);
+  std::map<std::string, std::string> kinds;
+  for (const ControlReport& control : report.controls) kinds[control.name] = control.kind;
+  EXPECT_EQ(kinds, (std::map<std::string, std::string>{{"Sizes", "radio group"},
+                                                       {"Align", "radio group"},
+                                                       {"Strict", "check box"},
+                                                       {"Free", "radio button"}}));
+  EXPECT_THAT(lines,
+              ElementsAre("SIZES=S,L;-1", "ALIGN=Left,Right,Strict;1", "STRICT=0", "FREE=0"));
+}
+
+// Radio buttons in no group are auto-exclusive with their siblings: the
+// checked one comes back by checking it, which unchecks the others as Qt
+// does. A 0 for the checked one alone leaves it checked, as Qt does: only
+// checking another moves the check.
+TEST_F(BindingTest, LoneRadioButtonsComeBackAsQtChecksThem) {
+  const auto make = [](QWidget& root) {
+    auto* panel = new QWidget(&root);
+    for (const char* name : {"Low", "Mid", "High"}) Named(panel, name, new QRadioButton(name));
+  };
+  QWidget saved;
+  make(saved);
+  Find<QRadioButton>(saved, "Mid").setChecked(true);
+  const std::vector<std::string> lines = Save(saved);
+  EXPECT_THAT(lines, ElementsAre("LOW=0", "MID=1", "HIGH=0"));
+
+  QWidget restored;
+  make(restored);
+  Find<QRadioButton>(restored, "Low").setChecked(true);  // its 0 comes first
+  Load(restored, lines);
+  EXPECT_EQ(Save(restored), lines);
+  Load(restored, {"HIGH=1"});
+  EXPECT_THAT(Save(restored), ElementsAre("LOW=0", "MID=0", "HIGH=1"));
+  const KeeperReport report = Load(restored, {"HIGH=0"});
+  EXPECT_EQ(report.controls.at(2).outcome, ControlOutcome::kRestored);
+  EXPECT_THAT(Save(restored), ElementsAre("LOW=0", "MID=0", "HIGH=1"));
+}
+
+// The kind of a button or an action follows its state (checkable, in an
+// exclusive group), decided anew in each operation and apart for buttons
+// of one class in different states.
+TEST_F(BindingTest, ButtonAndActionKindsFollowTheirState) {
+  QWidget root;
+  auto* toggle = Named(&root, "Toggle", new QPushButton("T"));
+  Named(&root, "Plain", new QPushButton("P"));
+  auto* action = Named(&root, "Act", new QAction("A"));
+  auto* radio = Named(&root, "Radio", new QRadioButton("R"));
+  EXPECT_THAT(Save(root), ElementsAre("RADIO=0"));
+  toggle->setCheckable(true);
+  action->setCheckable(true);
+  action->setChecked(true);
+  EXPECT_THAT(Save(root), ElementsAre("TOGGLE=0", "ACT=1", "RADIO=0"));
+  auto* group = Named(&root, "Group", new QButtonGroup);
+  group->addButton(toggle);
+  group->addButton(radio);
+  radio->setChecked(true);
+  EXPECT_THAT(Save(root), ElementsAre("ACT=1", "GROUP=T,R;1"));
+  group->setExclusive(false);
+  EXPECT_THAT(Save(root), ElementsAre("TOGGLE=0", "ACT=1", "RADIO=1"));
+}
+
+// Checkable actions with a name are kept wherever the form shows them: as
+// its objects, in a menu of its menu bar (also a menu nobody owns, and its
+// submenu), in a tool bar, among the root's own actions; each once, where
+// first met. An action another window owns is that window's to keep; an
+// excluded one is nobody's; one that is not checkable has nothing to keep.
+TEST_F(BindingTest, CheckableActionsAreKeptWhereverTheFormShowsThem) {
+  QMainWindow window;
+  const auto checkable = [](QAction* action, const char* name) {
+    action->setObjectName(name);
+    action->setCheckable(true);
+    return action;
+  };
+  QAction* wrap = checkable(new QAction("Wrap", &window), "Wrap");
+  QMenu* view = window.menuBar()->addMenu("View");
+  view->addAction(wrap);
+  checkable(view->addAction("Ruler"), "Ruler");
+  view->addAction("Plain")->setObjectName("Plain");
+  QAction* hidden = checkable(view->addAction("Hidden"), "Hidden");
+  auto* dialog = new QDialog(&window);
+  view->addAction(checkable(new QAction("Foreign", dialog), "Foreign"));
+  const auto loose = std::make_unique<QMenu>("Loose");  // owned by no widget
+  checkable(loose->addAction("Grid"), "Grid");
+  checkable(loose->addMenu("Sub")->addAction("Deep"), "Deep");
+  window.menuBar()->addMenu(loose.get());
+  QToolBar* tools = window.addToolBar("Tools");
+  tools->addAction(wrap);
+  checkable(tools->addAction("Bold"), "Bold");
+  const auto full = std::make_unique<QAction>("Full screen");
+  window.addAction(checkable(full.get(), "Full"));
+
+  // The window's form, with Hidden left out.
+  WidgetForm form(&window);
+  form.SetExcluded(hidden, true);
+  TUserConfig keeper(form, WidgetKinds());
+
+  wrap->setChecked(true);
+  full->setChecked(true);
+  keeper.SaveToFile2(kStateFile);
+  EXPECT_EQ(ReadBytes(kStateFile),
+            StateFileBytes({"WRAP=1", "RULER=0", "GRID=0", "DEEP=0", "BOLD=0", "FULL=1"}));
+  EXPECT_THAT(Save(*dialog), ElementsAre("FOREIGN=0"));
+  // Wrap, an object of the window in a menu and a tool bar, is one component.
+  std::vector<std::string> names;
+  for (int i = 0; i < form.ComponentCount(); ++i) names.push_back(form.Components(i)->Name());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Wrap"), 1);
+
+  wrap->setChecked(false);
+  full->setChecked(false);
+  WriteBytes(kStateFile, StateFileBytes({"WRAP=1", "GRID=1", "DEEP=1", "FULL=1", "HIDDEN=1"}));
+  keeper.LoadFromFile2(kStateFile);
+  EXPECT_TRUE(wrap->isChecked());
+  EXPECT_TRUE(full->isChecked());
+  EXPECT_TRUE(loose->findChild<QAction*>("Grid")->isChecked());
+  EXPECT_TRUE(loose->findChild<QAction*>("Deep")->isChecked());
+  EXPECT_FALSE(hidden->isChecked()) << "an excluded action is not restored";
 }
 
 // ---------------------------------------------------------------------------
