@@ -21,8 +21,10 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
+#include "formkeeper/migration.h"
 #include "formkeeper/qt_export.h"
 #include "formkeeper/user_config.h"
 #include "formkeeper/widget_form.h"
@@ -185,6 +187,40 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   /// Whether a save merges with the file (see setMergeOnSave).
   bool mergeOnSave() const;
 
+  /// The form's version, stored in the file as the entry
+  /// `formkeeper.version` (no widget's entry can have that name: widget
+  /// entries are written in upper case), so that a later version of the
+  /// application can bring the file up to date (addMigration). A file
+  /// without it counts as version 1; a form that never sets one writes
+  /// none. A file from a newer version of the form is restored as far as it
+  /// fits and never written back as an older one: a save keeps its version
+  /// and the entries this form does not write, and report().notes says so.
+  void setVersion(int version);
+  /// The form's version (see setVersion); 0 when none was set.
+  int version() const;
+  /// Registers step, which brings a file of version fromVersion to version
+  /// fromVersion + 1 (see Migration in migration.h). The steps run at
+  /// restore, and on the file a merging save reads, on the entries read
+  /// before any is applied, in order of their versions, each once, and only
+  /// for a file older than setVersion(); report().notes lists those that
+  /// ran. A step that throws fails the restore, and no widget is touched.
+  void addMigration(int fromVersion, std::function<void(Migration&)> step);
+  /// Gives the entry of the widget once named oldName to the widget now
+  /// named newName, at every restore, without versions (Migration's
+  /// renameEntry, for the most common change). report().notes says when it
+  /// did.
+  void renameEntry(const QString& oldName, const QString& newName);
+
+  /// Whether a change of the file by another process is restored into the
+  /// form at once (off by default): the entries go to the widgets this form
+  /// has not changed since its last restore or save; a widget changed here
+  /// keeps the user's value, and report() marks it ControlOutcome::kConflict
+  /// when the file changed it too. fileChanged() is emitted either way.
+  void setLiveRestore(bool on);
+  /// Whether changes of the file by another process are restored (see
+  /// setLiveRestore).
+  bool liveRestore() const;
+
   /// An application's own kind, tested before the built-in ones (see
   /// WidgetKind in widget_form.h).
   void addKind(std::shared_ptr<const KindAdapter> kind);
@@ -197,6 +233,12 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
  Q_SIGNALS:
   /// An automatic save failed; message is errorString().
   void saveFailed(const QString& message);
+  /// Another process replaced, changed or deleted the state file, from the
+  /// form's first restore() or save() on (a watch on the file's folder; the
+  /// form's own saves emit nothing). Emitted from the event loop, within a
+  /// second of the change; with setLiveRestore(true), after the changes
+  /// are restored.
+  void fileChanged();
 
  protected:
   /// The automatic saves (see setAutoSave): watches the form's show, close

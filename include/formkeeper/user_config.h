@@ -96,6 +96,17 @@ class FORMKEEPER_PERSISTENCE_EXPORT TUserConfig {
   /// applied, also when there is no file, as the baseline.
   void LoadFromFile2(const std::string& fn);
 
+  /// LoadFromFile2 for a file another instance changed while this form is
+  /// open: the file's entries go only to the controls this form has not
+  /// changed since its baseline. A control changed here keeps its value; it
+  /// is reported kConflict (with the reason) when the file's entry differs
+  /// from the baseline too, else kSkipped. The baseline then takes the
+  /// applied values, and keeps its own for the controls changed here, so
+  /// that a later merging save still writes them. Without a baseline (no
+  /// restore or save yet, or a policy that keeps none) it is LoadFromFile2.
+  /// Throws as LoadFromFile2 does.
+  void LoadChangesFromFile2(const std::string& fn);
+
   /// The rules this keeper follows; KeeperPolicy::Classic() by default.
   void SetPolicy(const KeeperPolicy& policy);
   /// The rules this keeper follows.

@@ -191,8 +191,10 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
   void SaveComposed(const std::string& fn, EntryList& entries, ReportWriter& report,
                     const std::vector<std::string>& empty_names);
   // Reads fn and applies it to the controls (LoadFromFile2 without the
-  // baseline).
-  void ApplyFile(const std::string& fn, ReportWriter& report);
+  // baseline). With keep, the controls whose entry in keep differs from
+  // the baseline's are left as they are, and their names go to *kept.
+  void ApplyFile(const std::string& fn, ReportWriter& report, const EntryList* keep = nullptr,
+                 std::vector<std::string>* kept = nullptr);
   bool KeepsBaseline() const { return policy_.keep_baseline || policy_.merge_on_save; }
 
   ComponentOwner* F_Owner;
@@ -537,7 +539,28 @@ void TUserConfig::LoadFromFile2(const std::string& fn) {
   }
 }
 
-void TUserConfig::Private::ApplyFile(const std::string& fn, ReportWriter& report) {
+void TUserConfig::LoadChangesFromFile2(const std::string& fn) {
+  Private& d = *d_;
+  if (!d.KeepsBaseline() || !d.baseline_) {
+    LoadFromFile2(fn);
+    return;
+  }
+  ReportWriter report(d.report_);
+  // What the controls hold now: those that differ from the baseline were
+  // changed here, and stay.
+  EntryList now;
+  ReportWriter silent(nullptr);
+  d.Capture(now, silent, d.WriteCodePage(), {});
+  std::vector<std::string> kept;
+  d.ApplyFile(fn, report, &now, &kept);
+  EntryList baseline;
+  d.Capture(baseline, silent, d.WriteCodePage(), {});
+  for (const std::string& name : kept) baseline.SetValue(name, d.baseline_->Value(name));
+  d.baseline_ = std::move(baseline);
+}
+
+void TUserConfig::Private::ApplyFile(const std::string& fn, ReportWriter& report,
+                                     const EntryList* keep, std::vector<std::string>* kept) {
   Private& d = *this;
   const KeeperPolicy& policy = d.policy_;
   ComponentOwner& owner = *d.F_Owner;
@@ -566,6 +589,19 @@ void TUserConfig::Private::ApplyFile(const std::string& fn, ReportWriter& report
       if (report.active()) used[static_cast<size_t>(line)] = true;
     } else {
       fields.Clear();
+    }
+    if (keep != nullptr) {
+      const std::string_view base = d.baseline_->Value(name);
+      if (keep->Value(name) != base) {
+        kept->push_back(UpperCaseName(name));
+        const std::string_view theirs = line >= 0 ? entries.ValueAt(line) : std::string_view();
+        report.Add(std::move(name), *kind,
+                   theirs != base
+                       ? KindResult{ControlOutcome::kConflict,
+                                    "changed here and in the file: this form's value stays"}
+                       : KindResult::Skipped("changed here: this form's value stays"));
+        continue;
+      }
     }
     // No entry, or an empty one, gives no fields: the control keeps its state.
     if (fields.Count() == 0) {

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -27,7 +28,9 @@
 #include <vector>
 
 #include "error_text.h"
+#include "file_watch.h"
 #include "formkeeper/errors.h"
+#include "migrations.h"
 
 #include "kinds.h"
 
@@ -112,6 +115,17 @@ class FORMKEEPER_QT_NO_EXPORT FormState::Private {
   std::unique_ptr<TUserConfig> keeper_;
   KeeperReport report_;
   QString error_;
+  // The file's versions and the steps that bring an older one up to date,
+  // run by the keeper's load and save filters.
+  qt::MigrationRunner migrations_;
+  // Another process's changes of the file, watched from the first restore
+  // or save on.
+  qt::FileWatch watch_{[this] { FileChanged(); }};
+  bool live_restore_ = false;
+  // The file as it is after one of this form's own operations: no change
+  // to tell of.
+  void Acknowledge() { watch_.Watch(QFileInfo(file_path_).absoluteFilePath()); }
+  void FileChanged();
   bool auto_save_ = false;
   bool keep_open_on_failure_ = false;
   // An automatic save happened since the form was last shown.
@@ -133,6 +147,11 @@ FormState::FormState(QWidget* form, const QString& filePath, QObject* parent)
     d_->keeper_ = std::make_unique<TUserConfig>(*d_->form_, d_->kinds_);
     d_->keeper_->SetPolicy(KeeperPolicy::Library());
     d_->keeper_->SetReport(&d_->report_);
+    qt::MigrationRunner& migrations = d_->migrations_;
+    d_->keeper_->SetLoadFilter([&migrations](EntryList& entries, KeeperReport* report) {
+      migrations.OnRead(entries, report != nullptr ? &report->notes : nullptr);
+    });
+    d_->keeper_->SetSaveFilter([&migrations](EntryList& entries) { migrations.OnWrite(entries); });
   } catch (...) {
     d_->form_.reset();
     // Left without a form: every operation fails with this text.
@@ -242,8 +261,11 @@ bool FormState::Private::Run(const char* what, Operation operation) {
 }
 
 bool FormState::restore() {
-  return d_->Run("restore",
-                 [](TUserConfig& keeper, const std::string& path) { keeper.LoadFromFile2(path); });
+  Private& d = *d_;
+  return d.Run("restore", [&d](TUserConfig& keeper, const std::string& path) {
+    keeper.LoadFromFile2(path);
+    d.Acknowledge();
+  });
 }
 
 bool FormState::save() {
@@ -253,8 +275,43 @@ bool FormState::save() {
     // caller's to make.
     if (d.default_path_) MakeFolders(QFileInfo(d.file_path_).absolutePath());
     keeper.SaveToFile2(path);
+    d.Acknowledge();
   });
 }
+
+void FormState::Private::FileChanged() {
+  if (live_restore_) {
+    Run("live restore", [this](TUserConfig& keeper, const std::string& path) {
+      keeper.LoadChangesFromFile2(path);
+      Acknowledge();
+    });
+  }
+  Q_EMIT q_->fileChanged();
+}
+
+void FormState::setVersion(int version) { d_->migrations_.SetVersion(std::max(version, 0)); }
+
+int FormState::version() const { return d_->migrations_.Version(); }
+
+void FormState::addMigration(int fromVersion, std::function<void(Migration&)> step) {
+  try {
+    d_->migrations_.AddStep(fromVersion, std::move(step));
+  } catch (...) {
+    d_->error_ = ErrorText(std::current_exception());
+  }
+}
+
+void FormState::renameEntry(const QString& oldName, const QString& newName) {
+  try {
+    d_->migrations_.AddRename(oldName, newName);
+  } catch (...) {
+    d_->error_ = ErrorText(std::current_exception());
+  }
+}
+
+void FormState::setLiveRestore(bool on) { d_->live_restore_ = on; }
+
+bool FormState::liveRestore() const { return d_->live_restore_; }
 
 void FormState::setAutoSave(bool on) try {
   Private& d = *d_;
