@@ -8,7 +8,11 @@
 // once; the saved file holds exactly the 19 kept controls' entries in
 // creation order, all reported written; and loading that file into another
 // fresh window and saving gives the same bytes (what the keeper writes, it
-// reads back unchanged).
+// reads back unchanged). The same bytes read by a library form (lenient,
+// merging): a merging save into the file itself keeps every entry that names
+// no kept control, copies a file that did not read cleanly to "<file>.bak"
+// byte for byte, writes valid UTF-8, and saving again changes nothing.
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,7 +23,9 @@
 #include "memory_form.h"
 #include "scratch_folder.h"
 #include "formkeeper/entry_list.h"
+#include "formkeeper/code_page.h"
 #include "formkeeper/fields.h"
+#include "formkeeper/keeper_policy.h"
 #include "formkeeper/user_config.h"
 
 namespace formkeeper::fuzz {
@@ -82,6 +88,45 @@ void CheckLoadReport(const KeeperReport& report, std::string_view bytes) {
   }
 }
 
+// A library form over the same bytes: a lenient load, one control changed,
+// and a merging save into the damaged file itself.
+void CheckLibraryMerge(const uint8_t* data, size_t size) {
+  const std::string file = Scratch().File("library.txt");
+  const std::string bak = file + ".bak";
+  std::remove(bak.c_str());
+  WriteAll(file, data, size);
+  EntryList before;
+  LoadStateFile(file, before, KeeperPolicy::Library());
+
+  auto form = testing::BuildMainWindow();
+  TUserConfig keeper(*form);
+  keeper.SetPolicy(KeeperPolicy::Library());
+  KeeperReport report;
+  keeper.SetReport(&report);
+  keeper.LoadFromFile2(file);
+  form->Get<testing::MemoryEdit>("Edit1").SetText("changed here");
+  keeper.SaveToFile2(file);
+  const std::string merged = ReadAll(file);
+  FUZZ_CHECK(merged.empty() || IsValidUtf8(merged));
+
+  EntryList after;
+  after.LoadFromBytes(merged, "UTF-8");
+  FUZZ_CHECK(after.Value("EDIT1") == "\"changed here\"");
+  EntryList kept;
+  for (const std::string& name : kKeptNames) kept.AppendEntry(name, "1");
+  for (int i = 0; i < before.Count(); ++i) {
+    const std::string_view name = before.NameAt(i);
+    if (name.empty() || before.IndexOf(name) != i || kept.IndexOf(name) >= 0) continue;
+    FUZZ_CHECK(after.IndexOf(name) >= 0);
+  }
+  // A copy only of a file that did not read cleanly, and then its bytes.
+  const std::string copy = ReadAll(bak);
+  FUZZ_CHECK(copy.empty() || copy == std::string(reinterpret_cast<const char*>(data), size));
+
+  keeper.SaveToFile2(file);
+  FUZZ_CHECK(ReadAll(file) == merged);
+}
+
 }  // namespace
 
 int KeeperLoadTarget(const uint8_t* data, size_t size) {
@@ -116,6 +161,8 @@ int KeeperLoadTarget(const uint8_t* data, size_t size) {
   TUserConfig(*again).LoadFromFile2(saved);
   TUserConfig(*again).SaveToFile2(saved);
   FUZZ_CHECK(ReadAll(saved) == first);
+
+  CheckLibraryMerge(data, size);
   return 0;
 }
 

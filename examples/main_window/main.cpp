@@ -192,11 +192,10 @@ int Check(const Seen& saved, const Seen& back, const QString& file) {
     splitter_ok = std::abs(back.splitter_sizes[i] - saved.splitter_sizes[i]) <= 1;
   }
   expect(splitter_ok, "editorSplitter's sizes");
-  // Checkable actions are checked once the state file keeps them.
-  if (HasEntry(file, "actionWordWrap")) expect(back.word_wrap == saved.word_wrap, "actionWordWrap");
-  if (HasEntry(file, "actionLineNumbers")) {
-    expect(back.line_numbers == saved.line_numbers, "actionLineNumbers");
-  }
+  // Checkable actions, toggled from the menu and the toolbar.
+  expect(HasEntry(file, "actionWordWrap") && back.word_wrap == saved.word_wrap, "actionWordWrap");
+  expect(HasEntry(file, "actionLineNumbers") && back.line_numbers == saved.line_numbers,
+         "actionLineNumbers");
   return failures;
 }
 
