@@ -7,6 +7,7 @@
 #include "formkeeper/user_config.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,18 @@ bool UnfitName(std::string_view name) {
     if (c == '=' || c == '\r' || c == '\n' || c == '\0') return true;
   }
   return false;
+}
+
+// How often c occurs in text. Counted in blocks of 255 bytes with a counter
+// of one byte, which the compiler turns into many compares at a time.
+size_t CountOf(std::string_view text, char c) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); i += 255) {
+    uint8_t in_block = 0;
+    for (const char x : text.substr(i, 255)) in_block += x == c ? 1 : 0;
+    count += in_block;
+  }
+  return count;
 }
 
 // One operation's report. Its control reports are written over those of
@@ -179,17 +192,43 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
     // Names of the controls whose text the code page could not hold as it
     // is (fields fitted to it changed).
     std::vector<std::string>* fitted_names = nullptr;
+    // When set, gets the captured lines as one text, each line followed by
+    // CR LF (entries' text as the file holds it in UTF-8); nothing when
+    // names repeated, so that the entries are not simply those lines.
+    std::optional<std::string>* lines = nullptr;
+    // When set and the captured lines are exactly this text, the entries
+    // are not built (the caller knows them already): Capture returns false.
+    const std::string* same_lines = nullptr;
+  };
+
+  // What the file held after the last save, when that save proved (or
+  // made) the file hold exactly what a save of the same captured lines
+  // would write: such a save, finding these bytes under its lock, writes
+  // nothing and needs neither to decode nor to merge them. Only for a
+  // keeper without filters, whose result could depend on more than the
+  // file and the form.
+  struct Settled {
+    std::string lines;  // the captured lines (CaptureExtras::lines)
+    std::string file;   // the file's bytes
   };
 
   // Captures every kept control into entries (empty on entry), one entry
-  // each, reporting each control to report.
-  void Capture(EntryList& entries, ReportWriter& report, const std::string& code_page,
+  // each, reporting each control to report. Returns false, with entries
+  // left empty, when extras.same_lines matched.
+  bool Capture(EntryList& entries, ReportWriter& report, const std::string& code_page,
                const CaptureExtras& extras);
   // The code page saves write in.
   const std::string& WriteCodePage() const;
   // The library's save: read under the lock, merge, write what changed.
-  void SaveComposed(const std::string& fn, EntryList& entries, ReportWriter& report,
-                    const std::vector<std::string>& empty_names);
+  // settled_file, when given, gets the file's bytes once the save proved
+  // or made it settled (Settled). With unbuilt_lines, Capture built no
+  // entries for these lines, which are settled_'s: the save writes nothing
+  // when the file still holds settled_->file, else builds them.
+  // Returns true when it found the file settled_ and wrote nothing.
+  bool SaveComposed(const std::string& fn, EntryList& entries, ReportWriter& report,
+                    const std::vector<std::string>& empty_names,
+                    std::optional<std::string>* settled_file,
+                    const std::string* unbuilt_lines = nullptr);
   // Reads fn and applies it to the controls (LoadFromFile2 without the
   // baseline).
   void ApplyFile(const std::string& fn, ReportWriter& report);
@@ -202,6 +241,8 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
   std::function<void(EntryList&, KeeperReport*)> load_filter_;
   std::function<void(EntryList&)> save_filter_;
   std::optional<EntryList> baseline_;
+  // Only while baseline_ holds the entries of settled_->lines.
+  std::optional<Settled> settled_;
 };
 
 namespace {
@@ -291,16 +332,21 @@ TUserConfig& TUserConfig::operator=(const TUserConfig& other) {
 }
 
 void TUserConfig::SetReport(KeeperReport* report) { d_->report_ = report; }
-void TUserConfig::SetPolicy(const KeeperPolicy& policy) { d_->policy_ = policy; }
+void TUserConfig::SetPolicy(const KeeperPolicy& policy) {
+  d_->policy_ = policy;
+  d_->settled_.reset();
+}
 const KeeperPolicy& TUserConfig::Policy() const { return d_->policy_; }
 const EntryList* TUserConfig::Baseline() const {
   return d_->baseline_.has_value() ? &*d_->baseline_ : nullptr;
 }
 void TUserConfig::SetLoadFilter(std::function<void(EntryList&, KeeperReport*)> filter) {
   d_->load_filter_ = std::move(filter);
+  d_->settled_.reset();
 }
 void TUserConfig::SetSaveFilter(std::function<void(EntryList&)> filter) {
   d_->save_filter_ = std::move(filter);
+  d_->settled_.reset();
 }
 
 const std::string& TUserConfig::Private::WriteCodePage() const {
@@ -308,7 +354,7 @@ const std::string& TUserConfig::Private::WriteCodePage() const {
   return policy_.write_code_page == CodePage::kUtf8 ? utf8 : DefaultCodePage();
 }
 
-void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
+bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
                                    const std::string& code_page, const CaptureExtras& extras) {
   ComponentOwner& owner = *F_Owner;
   FieldList fields(';');
@@ -319,18 +365,22 @@ void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
   KindCache kinds(*kinds_);
   owner.Refresh();
   const int count = owner.ComponentCount();
-  // Names within a form differ, so the entries are first simply appended
-  // and checked for a repeated name once at the end, which is much cheaper
-  // for a large form than a look-up per control. Should two names be the
-  // same (ignoring case), the form is captured again the exact way: a name
-  // already present has its line replaced in place, and the control whose
-  // entry went is reported as skipped (line_owner: the report position of
-  // the control each line came from).
+  // Names within a form differ, so the lines are first simply appended to
+  // one text and checked for a repeated name once at the end, which is much
+  // cheaper for a large form than a look-up per control. Should two names
+  // be the same (ignoring case), the form is captured again the exact way:
+  // a name already present has its line replaced in place, and the control
+  // whose entry went is reported as skipped (line_owner: the report
+  // position of the control each line came from). Values that would break
+  // a line are rare too: the text is checked for them as a whole, and only
+  // when it holds one is the form captured again with a check per control.
   // Each entry is put together in one buffer, "NAME=VALUE", reused from
   // one control to the next.
   std::string line;
+  std::string text;
+  size_t lines = 0;
   std::vector<size_t> line_owner;
-  const auto capture = [&](bool replace) {
+  const auto capture = [&](bool replace, bool check_breaks) {
     report.Restart(count);
     for (int i = 0; i < count; ++i) {
       const Component* component = owner.Components(i);
@@ -355,7 +405,7 @@ void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
       line += '=';
       fields.AppendJoined(&line);
       const std::string_view value = std::string_view(line).substr(name_size + 1);
-      if (BreaksLine(value)) {
+      if (check_breaks && BreaksLine(value)) {
         report.Add(std::move(name), *kind,
                    KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
         continue;
@@ -374,7 +424,9 @@ void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
         }
         report.Add(std::move(name), *kind, std::move(result));
       } else if (!replace) {
-        entries.Append(line);
+        text.append(line);
+        text.append("\r\n", 2);
+        ++lines;
         report.Add(std::move(name), *kind, std::move(result));
       } else {
         const std::string_view kept_name = std::string_view(line).substr(0, name_size);
@@ -390,14 +442,41 @@ void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
       }
     }
   };
-  entries.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 32);
-  capture(false);
-  if (entries.HasRepeatedNames()) {
-    entries.Clear();
+  const auto start_over = [&] {
+    text.clear();
+    lines = 0;
     if (extras.empty_names != nullptr) extras.empty_names->clear();
     if (extras.fitted_names != nullptr) extras.fitted_names->clear();
-    capture(true);
+  };
+  text.reserve(static_cast<size_t>(count) * 32);
+  capture(false, false);
+  // Every line added ends in the one CR LF appended after it, so a text
+  // with more CRs or LFs than lines, or a NUL, holds a value that would
+  // break its line.
+  if (CountOf(text, '\r') != lines || CountOf(text, '\n') != lines ||
+      text.find('\0') != std::string::npos) {
+    start_over();
+    capture(false, true);
   }
+  if (extras.same_lines != nullptr && text == *extras.same_lines) {
+    if (extras.lines != nullptr) *extras.lines = std::move(text);
+    return false;
+  }
+  if (extras.lines != nullptr) extras.lines->reset();
+  entries.Reserve(lines, text.size());
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find("\r\n", start);
+    entries.Append(std::string_view(text).substr(start, end - start));
+    start = end + 2;
+  }
+  if (entries.HasRepeatedNames()) {
+    entries.Clear();
+    start_over();
+    capture(true, true);
+    return true;
+  }
+  if (extras.lines != nullptr) *extras.lines = std::move(text);
+  return true;
 }
 
 void TUserConfig::SaveToFile2(const std::string& fn) {
@@ -415,7 +494,19 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   // Only a library form is told which texts its code page changed: the
   // program's window has always written them as the code page allows.
   if (library_write) extras.fitted_names = &fitted_names;
-  d.Capture(entries, report, d.WriteCodePage(), extras);
+  const bool composed = policy.merge_on_save || policy.skip_unchanged_save ||
+                        policy.keep_damaged_copy || policy.lock_wait_ms > 0;
+  // A composing save that may write nothing compares the form with the one
+  // the last save settled (Private::Settled): when they are the same,
+  // Capture builds no entries, and the file alone decides.
+  const bool may_settle =
+      composed && policy.skip_unchanged_save && !d.load_filter_ && !d.save_filter_;
+  std::optional<std::string> lines;
+  if (may_settle) {
+    extras.lines = &lines;
+    if (d.settled_.has_value()) extras.same_lines = &d.settled_->lines;
+  }
+  const bool built = d.Capture(entries, report, d.WriteCodePage(), extras);
   if (!fitted_names.empty()) {
     std::string note = "the code page " + DefaultCodePage() + " cannot hold every character of ";
     for (size_t i = 0; i < fitted_names.size(); ++i) {
@@ -424,8 +515,6 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
     }
     report.AddNote(std::move(note) + "; the closest ones were written instead");
   }
-  const bool composed = policy.merge_on_save || policy.skip_unchanged_save ||
-                        policy.keep_damaged_copy || policy.lock_wait_ms > 0;
   if (!composed) {
     // The classic save: the whole state, replacing the file at once.
     if (d.save_filter_) d.save_filter_(entries);
@@ -434,20 +523,52 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
     } else {
       platform::DeleteFile(fn);
     }
-  } else {
-    d.SaveComposed(fn, entries, report, empty_names);
+    if (d.KeepsBaseline()) d.baseline_ = std::move(entries);
+    return;
   }
-  if (d.KeepsBaseline()) d.baseline_ = std::move(entries);
+  std::optional<std::string> settled_file;
+  if (built) {
+    d.SaveComposed(fn, entries, report, empty_names, may_settle ? &settled_file : nullptr);
+    if (d.KeepsBaseline()) d.baseline_ = std::move(entries);
+  } else {
+    // The form is the one settled: the baseline holds its entries already,
+    // and they are built only should the file turn out to differ.
+    if (d.SaveComposed(fn, entries, report, empty_names, &settled_file, &*lines)) return;
+  }
+  if (lines.has_value() && settled_file.has_value()) {
+    d.settled_ = Private::Settled{std::move(*lines), std::move(*settled_file)};
+  } else {
+    d.settled_.reset();
+  }
 }
 
-void TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entries,
+bool TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entries,
                                         ReportWriter& report,
-                                        const std::vector<std::string>& empty_names) {
+                                        const std::vector<std::string>& empty_names,
+                                        std::optional<std::string>* settled_file,
+                                        const std::string* unbuilt_lines) {
   const std::string full_path = platform::ExpandFileName(fn);
   const std::string& code_page = WriteCodePage();
   std::vector<std::string> conflicts;
+  bool kept_settled = false;
   const auto compose = [&](const std::string* current, std::string* out) {
     conflicts.clear();
+    if (unbuilt_lines != nullptr) {
+      // The form and the file as the last save left them: that save made
+      // sure that this one, the same in both, writes nothing.
+      if (current != nullptr && *current == settled_->file) {
+        kept_settled = true;
+        return platform::ComposeResult::kKeep;
+      }
+      const std::string_view text = *unbuilt_lines;
+      entries.Reserve(baseline_.has_value() ? static_cast<size_t>(baseline_->Count()) : 0,
+                      text.size());
+      for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find("\r\n", start);
+        entries.Append(text.substr(start, end - start));
+        start = end + 2;
+      }
+    }
     EntryList theirs;
     TextDamage damage;
     if (current != nullptr) {
@@ -498,7 +619,17 @@ void TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entrie
     }
     *out = result->Count() == 0 ? std::string() : result->ToBytes(code_page);
     if (policy_.skip_unchanged_save && current != nullptr && *current == *out) {
+      // Proven: the same form and file give the same outcome next time, as
+      // long as the file read cleanly (else the notes differ).
+      if (settled_file != nullptr && damage.Clean()) *settled_file = *current;
       return platform::ComposeResult::kKeep;
+    }
+    // Made: bytes written in UTF-8 read back as exactly the entries they
+    // were written from (their lines hold no line break and no NUL), so a
+    // save of the same form finds nothing to merge or change. A narrow code
+    // page may fit characters and so change the entries read back.
+    if (settled_file != nullptr && result->Count() > 0 && IsUtf8CodePage(code_page)) {
+      *settled_file = *out;
     }
     if (current != nullptr && !damage.Clean() && policy_.keep_damaged_copy) {
       // One copy deep: a .bak that holds these very bytes already stays.
@@ -521,10 +652,13 @@ void TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entrie
   };
   platform::ReplaceFileComposed(fn, policy_.lock_wait_ms, kMaxStateFileSize, compose);
   report.MarkConflicts(conflicts);
+  return kept_settled;
 }
 
 void TUserConfig::LoadFromFile2(const std::string& fn) {
   Private& d = *d_;
+  // The baseline changes: what a save of the form would do changes with it.
+  d.settled_.reset();
   ReportWriter report(d.report_);
   d.ApplyFile(fn, report);
   if (d.KeepsBaseline()) {
