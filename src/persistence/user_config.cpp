@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,15 +70,21 @@ bool BreaksLine(std::string_view text) {
          text.find('\0') != std::string_view::npos;
 }
 
-// Whether name cannot be an entry's name: it would break the file's lines,
-// or its "=" would end the name early, so that the entry came back under
-// another name. Names are short: one plain pass over each (a search for a
-// set of characters costs a call per character).
-bool UnfitName(std::string_view name) {
+// Appends name in upper case (as AppendUpperCaseName does) to *out, and
+// says whether it can be an entry's name: not when it would break the
+// file's lines, or its "=" would end the name early, so that the entry came
+// back under another name. Names are short: one plain pass over each does
+// both.
+bool AppendEntryName(std::string_view name, std::string* out) {
+  const size_t at = out->size();
+  out->resize(at + name.size());
+  char* to = out->data() + at;
+  bool fit = true;
   for (const char c : name) {
-    if (c == '=' || c == '\r' || c == '\n' || c == '\0') return true;
+    fit &= c != '=' && c != '\r' && c != '\n' && c != '\0';
+    *to++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return false;
+  return fit;
 }
 
 // How often c occurs in text. Counted in blocks of 255 bytes with a counter
@@ -90,6 +97,11 @@ size_t CountOf(std::string_view text, char c) {
     count += in_block;
   }
   return count;
+}
+
+// A count as a piece of a capture's record.
+std::string_view CountPiece(const int& count) {
+  return {reinterpret_cast<const char*>(&count), sizeof count};
 }
 
 // One operation's report. Its control reports are written over those of
@@ -196,9 +208,13 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
     // CR LF (entries' text as the file holds it in UTF-8); nothing when
     // names repeated, so that the entries are not simply those lines.
     std::optional<std::string>* lines = nullptr;
-    // When set and the captured lines are exactly this text, the entries
-    // are not built (the caller knows them already): Capture returns false.
-    const std::string* same_lines = nullptr;
+    // When set (with lines), gets the record of the capture (Settled), or
+    // is left empty when names repeated.
+    std::string* record = nullptr;
+    // When set and the form matches this record, nothing is captured and
+    // no entries are built (the caller knows them already): Capture
+    // returns false.
+    const std::string* same_record = nullptr;
   };
 
   // What the file held after the last save, when that save proved (or
@@ -208,13 +224,15 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
   // keeper without filters, whose result could depend on more than the
   // file and the form.
   struct Settled {
-    std::string lines;  // the captured lines (CaptureExtras::lines)
-    std::string file;   // the file's bytes
+    std::string record;     // the capture's record (CaptureExtras::record)
+    std::string lines;      // the captured lines (CaptureExtras::lines)
+    std::string code_page;  // the code page they were captured for
+    std::string file;       // the file's bytes
   };
 
   // Captures every kept control into entries (empty on entry), one entry
   // each, reporting each control to report. Returns false, with entries
-  // left empty, when extras.same_lines matched.
+  // left empty, when the form matched extras.same_record.
   bool Capture(EntryList& entries, ReportWriter& report, const std::string& code_page,
                const CaptureExtras& extras);
   // The code page saves write in.
@@ -241,7 +259,7 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
   std::function<void(EntryList&, KeeperReport*)> load_filter_;
   std::function<void(EntryList&)> save_filter_;
   std::optional<EntryList> baseline_;
-  // Only while baseline_ holds the entries of settled_->lines.
+  // Only while baseline_, where kept, holds the entries of settled_->lines.
   std::optional<Settled> settled_;
 };
 
@@ -376,12 +394,40 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
   // when it holds one is the form captured again with a check per control.
   // Each entry is put together in one buffer, "NAME=VALUE", reused from
   // one control to the next.
+  //
+  // With a record of an earlier capture (Settled::record: each kept
+  // control's name, its kind's outcome and fields, and what became of
+  // them), the form is first only compared with it: a line follows from
+  // those alone, so a form that matches gives the same lines without
+  // building them.
+  enum class Pass { kCompare, kAppend, kAppendChecked, kReplace };
   std::string line;
   std::string text;
   size_t lines = 0;
   std::vector<size_t> line_owner;
-  const auto capture = [&](bool replace, bool check_breaks) {
+  std::string* const record = extras.record;
+  size_t read = 0;  // kCompare: how far the record matched
+  const auto write_piece = [&](std::string_view piece) {
+    const auto size = static_cast<uint32_t>(piece.size());
+    record->append(reinterpret_cast<const char*>(&size), sizeof size);
+    record->append(piece);
+  };
+  const auto read_piece = [&](std::string_view piece) {
+    const auto size = static_cast<uint32_t>(piece.size());
+    const std::string_view rest = std::string_view(*extras.same_record).substr(read);
+    if (rest.size() < sizeof size + piece.size() ||
+        std::memcmp(rest.data(), &size, sizeof size) != 0 ||
+        rest.substr(sizeof size, piece.size()) != piece) {
+      return false;
+    }
+    read += sizeof size + piece.size();
+    return true;
+  };
+  enum Verdict : char { kLine, kUnfitName, kBreaksLine, kEmpty, kFittedLine, kFittedEmpty };
+  // Returns false in kCompare as soon as the form differs from the record.
+  const auto capture = [&](Pass pass) {
     report.Restart(count);
+    const bool check_breaks = pass != Pass::kAppend;
     for (int i = 0; i < count; ++i) {
       const Component* component = owner.Components(i);
       const KindAdapter* kind = kinds.Find(*component);
@@ -389,14 +435,61 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
       std::string name = component->Name();
       fields.Clear();
       KindResult result = kind->Capture(*component, fields);
-      if (result.outcome == ControlOutcome::kSkipped) {
+      const char outcome = static_cast<char>(result.outcome);
+      if (pass == Pass::kCompare) {
+        if (!read_piece(name) || !read_piece(std::string_view(&outcome, 1))) return false;
+        if (result.outcome == ControlOutcome::kSkipped) {
+          if (!read_piece(result.reason)) return false;
+          report.Add(std::move(name), *kind, std::move(result));
+          continue;
+        }
+        if (!read_piece(CountPiece(fields.Count()))) return false;
+        for (const std::string& field : fields.Fields()) {
+          if (!read_piece(field)) return false;
+        }
+        if (read >= extras.same_record->size()) return false;
+        const char verdict = (*extras.same_record)[read++];
+        if (verdict == kUnfitName) {
+          report.Add(std::move(name), *kind,
+                     KindResult::Skipped("its name holds \"=\" or a line break, which an entry's "
+                                         "name cannot hold"));
+          continue;
+        }
+        if (verdict == kBreaksLine) {
+          report.Add(std::move(name), *kind,
+                     KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
+          continue;
+        }
+        if ((verdict == kFittedLine || verdict == kFittedEmpty) && extras.fitted_names != nullptr) {
+          extras.fitted_names->push_back(name);
+        }
+        if ((verdict == kEmpty || verdict == kFittedEmpty) && extras.empty_names != nullptr) {
+          extras.empty_names->push_back(UpperCaseName(name));
+        }
         report.Add(std::move(name), *kind, std::move(result));
         continue;
       }
+      if (record != nullptr) {
+        write_piece(name);
+        write_piece(std::string_view(&outcome, 1));
+      }
+      if (result.outcome == ControlOutcome::kSkipped) {
+        if (record != nullptr) write_piece(result.reason);
+        report.Add(std::move(name), *kind, std::move(result));
+        continue;
+      }
+      if (record != nullptr) {
+        write_piece(CountPiece(fields.Count()));
+        for (const std::string& field : fields.Fields()) write_piece(field);
+      }
+      const auto verdict = [&](Verdict v) {
+        if (record != nullptr) record->push_back(v);
+      };
       line.clear();
-      AppendUpperCaseName(name, &line);
+      const bool fit = AppendEntryName(name, &line);
       const size_t name_size = line.size();
-      if (UnfitName(line)) {
+      if (!fit) {
+        verdict(kUnfitName);
         report.Add(std::move(name), *kind,
                    KindResult::Skipped(
                        "its name holds \"=\" or a line break, which an entry's name cannot hold"));
@@ -406,24 +499,29 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
       fields.AppendJoined(&line);
       const std::string_view value = std::string_view(line).substr(name_size + 1);
       if (check_breaks && BreaksLine(value)) {
+        verdict(kBreaksLine);
         report.Add(std::move(name), *kind,
                    KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
         continue;
       }
+      bool fitted = false;
       if (note_fitting) {
         for (const std::string& field : fields.Fields()) {
           if (FitToCodePage(field, code_page) != field) {
             extras.fitted_names->push_back(name);
+            fitted = true;
             break;
           }
         }
       }
       if (value.empty()) {
+        verdict(fitted ? kFittedEmpty : kEmpty);
         if (extras.empty_names != nullptr) {
           extras.empty_names->emplace_back(std::string_view(line).substr(0, name_size));
         }
         report.Add(std::move(name), *kind, std::move(result));
-      } else if (!replace) {
+      } else if (pass != Pass::kReplace) {
+        verdict(fitted ? kFittedLine : kLine);
         text.append(line);
         text.append("\r\n", 2);
         ++lines;
@@ -441,28 +539,29 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
         }
       }
     }
+    return true;
   };
   const auto start_over = [&] {
     text.clear();
     lines = 0;
+    if (record != nullptr) record->clear();
     if (extras.empty_names != nullptr) extras.empty_names->clear();
     if (extras.fitted_names != nullptr) extras.fitted_names->clear();
   };
+  if (extras.same_record != nullptr) {
+    if (capture(Pass::kCompare) && read == extras.same_record->size()) return false;
+    start_over();
+  }
   text.reserve(static_cast<size_t>(count) * 32);
-  capture(false, false);
+  capture(Pass::kAppend);
   // Every line added ends in the one CR LF appended after it, so a text
   // with more CRs or LFs than lines, or a NUL, holds a value that would
   // break its line.
   if (CountOf(text, '\r') != lines || CountOf(text, '\n') != lines ||
       text.find('\0') != std::string::npos) {
     start_over();
-    capture(false, true);
+    capture(Pass::kAppendChecked);
   }
-  if (extras.same_lines != nullptr && text == *extras.same_lines) {
-    if (extras.lines != nullptr) *extras.lines = std::move(text);
-    return false;
-  }
-  if (extras.lines != nullptr) extras.lines->reset();
   entries.Reserve(lines, text.size());
   for (size_t start = 0; start < text.size();) {
     const size_t end = text.find("\r\n", start);
@@ -472,7 +571,10 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
   if (entries.HasRepeatedNames()) {
     entries.Clear();
     start_over();
-    capture(true, true);
+    // No record: the entries are not simply the lines.
+    if (extras.lines != nullptr) extras.lines->reset();
+    capture(Pass::kReplace);
+    if (record != nullptr) record->clear();
     return true;
   }
   if (extras.lines != nullptr) *extras.lines = std::move(text);
@@ -502,9 +604,13 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   const bool may_settle =
       composed && policy.skip_unchanged_save && !d.load_filter_ && !d.save_filter_;
   std::optional<std::string> lines;
+  std::string record;
   if (may_settle) {
     extras.lines = &lines;
-    if (d.settled_.has_value()) extras.same_lines = &d.settled_->lines;
+    extras.record = &record;
+    if (d.settled_.has_value() && d.settled_->code_page == d.WriteCodePage()) {
+      extras.same_record = &d.settled_->record;
+    }
   }
   const bool built = d.Capture(entries, report, d.WriteCodePage(), extras);
   if (!fitted_names.empty()) {
@@ -533,10 +639,15 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   } else {
     // The form is the one settled: the baseline holds its entries already,
     // and they are built only should the file turn out to differ.
-    if (d.SaveComposed(fn, entries, report, empty_names, &settled_file, &*lines)) return;
+    if (d.SaveComposed(fn, entries, report, empty_names, &settled_file, &d.settled_->lines)) {
+      return;
+    }
+    lines = d.settled_->lines;
+    record = d.settled_->record;
   }
-  if (lines.has_value() && settled_file.has_value()) {
-    d.settled_ = Private::Settled{std::move(*lines), std::move(*settled_file)};
+  if (lines.has_value() && !record.empty() && settled_file.has_value()) {
+    d.settled_ = Private::Settled{std::move(record), std::move(*lines), d.WriteCodePage(),
+                                  std::move(*settled_file)};
   } else {
     d.settled_.reset();
   }
