@@ -8,10 +8,14 @@
 #include <sys/stat.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -398,6 +402,33 @@ TEST_F(PolicyTest, AnUnchangedSaveMergesAFileAnotherInstanceChangedInPlace) {
       EXPECT_THAT(one.report.notes, ElementsAre());
     }
   }
+}
+
+// Two instances in one process, each with a handle of its own (another
+// instance's lock is the system's, so threads show it as processes do, also
+// under wine): a save waits while the other holds the file, then merges.
+TEST_F(PolicyTest, ASaveWaitsWhileAnotherInstanceHoldsTheFileAndKeepsItsChange) {
+  Instance one;
+  Instance two;
+  one.keeper.SaveToFile2(kFile);
+  one.keeper.LoadFromFile2(kFile);
+  two.keeper.LoadFromFile2(kFile);
+  std::promise<void> holding;
+  std::atomic<bool> one_done{false};
+  // The save filter runs under the save's hold on the file.
+  one.keeper.SetSaveFilter([&](EntryList&) {
+    holding.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    one_done = true;
+  });
+  one.Edit("A").SetText("a1");
+  two.Edit("B").SetText("b2");
+  std::thread first([&] { one.keeper.SaveToFile2(kFile); });
+  holding.get_future().wait();
+  two.keeper.SaveToFile2(kFile);
+  EXPECT_TRUE(one_done) << "the second save did not wait for the first";
+  first.join();
+  EXPECT_EQ(ReadBytes(kFile), Utf8File({"A=a1", "B=b2", "C=c0"}));
 }
 
 // Renames the entry OLD to A, as a migration would.
