@@ -7,6 +7,8 @@
 #include "formkeeper/user_config.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,15 +70,38 @@ bool BreaksLine(std::string_view text) {
          text.find('\0') != std::string_view::npos;
 }
 
-// Whether name cannot be an entry's name: it would break the file's lines,
-// or its "=" would end the name early, so that the entry came back under
-// another name. Names are short: one plain pass over each (a search for a
-// set of characters costs a call per character).
-bool UnfitName(std::string_view name) {
+// Appends name in upper case (as AppendUpperCaseName does) to *out, and
+// says whether it can be an entry's name: not when it would break the
+// file's lines, or its "=" would end the name early, so that the entry came
+// back under another name. Names are short: one plain pass over each does
+// both.
+bool AppendEntryName(std::string_view name, std::string* out) {
+  const size_t at = out->size();
+  out->resize(at + name.size());
+  char* to = out->data() + at;
+  bool fit = true;
   for (const char c : name) {
-    if (c == '=' || c == '\r' || c == '\n' || c == '\0') return true;
+    fit &= c != '=' && c != '\r' && c != '\n' && c != '\0';
+    *to++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return false;
+  return fit;
+}
+
+// How often c occurs in text. Counted in blocks of 255 bytes with a counter
+// of one byte, which the compiler turns into many compares at a time.
+size_t CountOf(std::string_view text, char c) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); i += 255) {
+    uint8_t in_block = 0;
+    for (const char x : text.substr(i, 255)) in_block += x == c ? 1 : 0;
+    count += in_block;
+  }
+  return count;
+}
+
+// A count as a piece of a capture's record.
+std::string_view CountPiece(const int& count) {
+  return {reinterpret_cast<const char*>(&count), sizeof count};
 }
 
 // One operation's report. Its control reports are written over those of
@@ -179,17 +204,49 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
     // Names of the controls whose text the code page could not hold as it
     // is (fields fitted to it changed).
     std::vector<std::string>* fitted_names = nullptr;
+    // When set, gets the captured lines as one text, each line followed by
+    // CR LF (entries' text as the file holds it in UTF-8); nothing when
+    // names repeated, so that the entries are not simply those lines.
+    std::optional<std::string>* lines = nullptr;
+    // When set (with lines), gets the record of the capture (Settled), or
+    // is left empty when names repeated.
+    std::string* record = nullptr;
+    // When set and the form matches this record, nothing is captured and
+    // no entries are built (the caller knows them already): Capture
+    // returns false.
+    const std::string* same_record = nullptr;
+  };
+
+  // What the file held after the last save, when that save proved (or
+  // made) the file hold exactly what a save of the same captured lines
+  // would write: such a save, finding these bytes under its lock, writes
+  // nothing and needs neither to decode nor to merge them. Only for a
+  // keeper without filters, whose result could depend on more than the
+  // file and the form.
+  struct Settled {
+    std::string record;     // the capture's record (CaptureExtras::record)
+    std::string lines;      // the captured lines (CaptureExtras::lines)
+    std::string code_page;  // the code page they were captured for
+    std::string file;       // the file's bytes
   };
 
   // Captures every kept control into entries (empty on entry), one entry
-  // each, reporting each control to report.
-  void Capture(EntryList& entries, ReportWriter& report, const std::string& code_page,
+  // each, reporting each control to report. Returns false, with entries
+  // left empty, when the form matched extras.same_record.
+  bool Capture(EntryList& entries, ReportWriter& report, const std::string& code_page,
                const CaptureExtras& extras);
   // The code page saves write in.
   const std::string& WriteCodePage() const;
   // The library's save: read under the lock, merge, write what changed.
-  void SaveComposed(const std::string& fn, EntryList& entries, ReportWriter& report,
-                    const std::vector<std::string>& empty_names);
+  // settled_file, when given, gets the file's bytes once the save proved
+  // or made it settled (Settled). With unbuilt_lines, Capture built no
+  // entries for these lines, which are settled_'s: the save writes nothing
+  // when the file still holds settled_->file, else builds them.
+  // Returns true when it found the file settled_ and wrote nothing.
+  bool SaveComposed(const std::string& fn, EntryList& entries, ReportWriter& report,
+                    const std::vector<std::string>& empty_names,
+                    std::optional<std::string>* settled_file,
+                    const std::string* unbuilt_lines = nullptr);
   // Reads fn and applies it to the controls (LoadFromFile2 without the
   // baseline). With keep, the controls whose entry in keep differs from
   // the baseline's are left as they are, and their names go to *kept.
@@ -204,6 +261,8 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
   std::function<void(EntryList&, KeeperReport*)> load_filter_;
   std::function<void(EntryList&)> save_filter_;
   std::optional<EntryList> baseline_;
+  // Only while baseline_, where kept, holds the entries of settled_->lines.
+  std::optional<Settled> settled_;
 };
 
 namespace {
@@ -293,16 +352,21 @@ TUserConfig& TUserConfig::operator=(const TUserConfig& other) {
 }
 
 void TUserConfig::SetReport(KeeperReport* report) { d_->report_ = report; }
-void TUserConfig::SetPolicy(const KeeperPolicy& policy) { d_->policy_ = policy; }
+void TUserConfig::SetPolicy(const KeeperPolicy& policy) {
+  d_->policy_ = policy;
+  d_->settled_.reset();
+}
 const KeeperPolicy& TUserConfig::Policy() const { return d_->policy_; }
 const EntryList* TUserConfig::Baseline() const {
   return d_->baseline_.has_value() ? &*d_->baseline_ : nullptr;
 }
 void TUserConfig::SetLoadFilter(std::function<void(EntryList&, KeeperReport*)> filter) {
   d_->load_filter_ = std::move(filter);
+  d_->settled_.reset();
 }
 void TUserConfig::SetSaveFilter(std::function<void(EntryList&)> filter) {
   d_->save_filter_ = std::move(filter);
+  d_->settled_.reset();
 }
 
 const std::string& TUserConfig::Private::WriteCodePage() const {
@@ -310,7 +374,7 @@ const std::string& TUserConfig::Private::WriteCodePage() const {
   return policy_.write_code_page == CodePage::kUtf8 ? utf8 : DefaultCodePage();
 }
 
-void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
+bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
                                    const std::string& code_page, const CaptureExtras& extras) {
   ComponentOwner& owner = *F_Owner;
   FieldList fields(';');
@@ -321,19 +385,51 @@ void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
   KindCache kinds(*kinds_);
   owner.Refresh();
   const int count = owner.ComponentCount();
-  // Names within a form differ, so the entries are first simply appended
-  // and checked for a repeated name once at the end, which is much cheaper
-  // for a large form than a look-up per control. Should two names be the
-  // same (ignoring case), the form is captured again the exact way: a name
-  // already present has its line replaced in place, and the control whose
-  // entry went is reported as skipped (line_owner: the report position of
-  // the control each line came from).
+  // Names within a form differ, so the lines are first simply appended to
+  // one text and checked for a repeated name once at the end, which is much
+  // cheaper for a large form than a look-up per control. Should two names
+  // be the same (ignoring case), the form is captured again the exact way:
+  // a name already present has its line replaced in place, and the control
+  // whose entry went is reported as skipped (line_owner: the report
+  // position of the control each line came from). Values that would break
+  // a line are rare too: the text is checked for them as a whole, and only
+  // when it holds one is the form captured again with a check per control.
   // Each entry is put together in one buffer, "NAME=VALUE", reused from
   // one control to the next.
+  //
+  // With a record of an earlier capture (Settled::record: each kept
+  // control's name, its kind's outcome and fields, and what became of
+  // them), the form is first only compared with it: a line follows from
+  // those alone, so a form that matches gives the same lines without
+  // building them.
+  enum class Pass { kCompare, kAppend, kAppendChecked, kReplace };
   std::string line;
+  std::string text;
+  size_t lines = 0;
   std::vector<size_t> line_owner;
-  const auto capture = [&](bool replace) {
+  std::string* const record = extras.record;
+  size_t read = 0;  // kCompare: how far the record matched
+  const auto write_piece = [&](std::string_view piece) {
+    const auto size = static_cast<uint32_t>(piece.size());
+    record->append(reinterpret_cast<const char*>(&size), sizeof size);
+    record->append(piece);
+  };
+  const auto read_piece = [&](std::string_view piece) {
+    const auto size = static_cast<uint32_t>(piece.size());
+    const std::string_view rest = std::string_view(*extras.same_record).substr(read);
+    if (rest.size() < sizeof size + piece.size() ||
+        std::memcmp(rest.data(), &size, sizeof size) != 0 ||
+        rest.substr(sizeof size, piece.size()) != piece) {
+      return false;
+    }
+    read += sizeof size + piece.size();
+    return true;
+  };
+  enum Verdict : char { kLine, kUnfitName, kBreaksLine, kEmpty, kFittedLine, kFittedEmpty };
+  // Returns false in kCompare as soon as the form differs from the record.
+  const auto capture = [&](Pass pass) {
     report.Restart(count);
+    const bool check_breaks = pass != Pass::kAppend;
     for (int i = 0; i < count; ++i) {
       const Component* component = owner.Components(i);
       const KindAdapter* kind = kinds.Find(*component);
@@ -341,14 +437,61 @@ void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
       std::string name = component->Name();
       fields.Clear();
       KindResult result = kind->Capture(*component, fields);
-      if (result.outcome == ControlOutcome::kSkipped) {
+      const char outcome = static_cast<char>(result.outcome);
+      if (pass == Pass::kCompare) {
+        if (!read_piece(name) || !read_piece(std::string_view(&outcome, 1))) return false;
+        if (result.outcome == ControlOutcome::kSkipped) {
+          if (!read_piece(result.reason)) return false;
+          report.Add(std::move(name), *kind, std::move(result));
+          continue;
+        }
+        if (!read_piece(CountPiece(fields.Count()))) return false;
+        for (const std::string& field : fields.Fields()) {
+          if (!read_piece(field)) return false;
+        }
+        if (read >= extras.same_record->size()) return false;
+        const char verdict = (*extras.same_record)[read++];
+        if (verdict == kUnfitName) {
+          report.Add(std::move(name), *kind,
+                     KindResult::Skipped("its name holds \"=\" or a line break, which an entry's "
+                                         "name cannot hold"));
+          continue;
+        }
+        if (verdict == kBreaksLine) {
+          report.Add(std::move(name), *kind,
+                     KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
+          continue;
+        }
+        if ((verdict == kFittedLine || verdict == kFittedEmpty) && extras.fitted_names != nullptr) {
+          extras.fitted_names->push_back(name);
+        }
+        if ((verdict == kEmpty || verdict == kFittedEmpty) && extras.empty_names != nullptr) {
+          extras.empty_names->push_back(UpperCaseName(name));
+        }
         report.Add(std::move(name), *kind, std::move(result));
         continue;
       }
+      if (record != nullptr) {
+        write_piece(name);
+        write_piece(std::string_view(&outcome, 1));
+      }
+      if (result.outcome == ControlOutcome::kSkipped) {
+        if (record != nullptr) write_piece(result.reason);
+        report.Add(std::move(name), *kind, std::move(result));
+        continue;
+      }
+      if (record != nullptr) {
+        write_piece(CountPiece(fields.Count()));
+        for (const std::string& field : fields.Fields()) write_piece(field);
+      }
+      const auto verdict = [&](Verdict v) {
+        if (record != nullptr) record->push_back(v);
+      };
       line.clear();
-      AppendUpperCaseName(name, &line);
+      const bool fit = AppendEntryName(name, &line);
       const size_t name_size = line.size();
-      if (UnfitName(line)) {
+      if (!fit) {
+        verdict(kUnfitName);
         report.Add(std::move(name), *kind,
                    KindResult::Skipped(
                        "its name holds \"=\" or a line break, which an entry's name cannot hold"));
@@ -357,26 +500,33 @@ void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
       line += '=';
       fields.AppendJoined(&line);
       const std::string_view value = std::string_view(line).substr(name_size + 1);
-      if (BreaksLine(value)) {
+      if (check_breaks && BreaksLine(value)) {
+        verdict(kBreaksLine);
         report.Add(std::move(name), *kind,
                    KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
         continue;
       }
+      bool fitted = false;
       if (note_fitting) {
         for (const std::string& field : fields.Fields()) {
           if (FitToCodePage(field, code_page) != field) {
             extras.fitted_names->push_back(name);
+            fitted = true;
             break;
           }
         }
       }
       if (value.empty()) {
+        verdict(fitted ? kFittedEmpty : kEmpty);
         if (extras.empty_names != nullptr) {
           extras.empty_names->emplace_back(std::string_view(line).substr(0, name_size));
         }
         report.Add(std::move(name), *kind, std::move(result));
-      } else if (!replace) {
-        entries.Append(line);
+      } else if (pass != Pass::kReplace) {
+        verdict(fitted ? kFittedLine : kLine);
+        text.append(line);
+        text.append("\r\n", 2);
+        ++lines;
         report.Add(std::move(name), *kind, std::move(result));
       } else {
         const std::string_view kept_name = std::string_view(line).substr(0, name_size);
@@ -391,15 +541,46 @@ void TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
         }
       }
     }
+    return true;
   };
-  entries.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 32);
-  capture(false);
-  if (entries.HasRepeatedNames()) {
-    entries.Clear();
+  const auto start_over = [&] {
+    text.clear();
+    lines = 0;
+    if (record != nullptr) record->clear();
     if (extras.empty_names != nullptr) extras.empty_names->clear();
     if (extras.fitted_names != nullptr) extras.fitted_names->clear();
-    capture(true);
+  };
+  if (extras.same_record != nullptr) {
+    if (capture(Pass::kCompare) && read == extras.same_record->size()) return false;
+    start_over();
   }
+  text.reserve(static_cast<size_t>(count) * 32);
+  capture(Pass::kAppend);
+  // Every line added ends in the one CR LF appended after it, so a text
+  // with more CRs or LFs than lines, or a NUL, holds a value that would
+  // break its line.
+  if (CountOf(text, '\r') != lines || CountOf(text, '\n') != lines ||
+      text.find('\0') != std::string::npos) {
+    start_over();
+    capture(Pass::kAppendChecked);
+  }
+  entries.Reserve(lines, text.size());
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find("\r\n", start);
+    entries.Append(std::string_view(text).substr(start, end - start));
+    start = end + 2;
+  }
+  if (entries.HasRepeatedNames()) {
+    entries.Clear();
+    start_over();
+    // No record: the entries are not simply the lines.
+    if (extras.lines != nullptr) extras.lines->reset();
+    capture(Pass::kReplace);
+    if (record != nullptr) record->clear();
+    return true;
+  }
+  if (extras.lines != nullptr) *extras.lines = std::move(text);
+  return true;
 }
 
 void TUserConfig::SaveToFile2(const std::string& fn) {
@@ -417,7 +598,23 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
   // Only a library form is told which texts its code page changed: the
   // program's window has always written them as the code page allows.
   if (library_write) extras.fitted_names = &fitted_names;
-  d.Capture(entries, report, d.WriteCodePage(), extras);
+  const bool composed = policy.merge_on_save || policy.skip_unchanged_save ||
+                        policy.keep_damaged_copy || policy.lock_wait_ms > 0;
+  // A composing save that may write nothing compares the form with the one
+  // the last save settled (Private::Settled): when they are the same,
+  // Capture builds no entries, and the file alone decides.
+  const bool may_settle =
+      composed && policy.skip_unchanged_save && !d.load_filter_ && !d.save_filter_;
+  std::optional<std::string> lines;
+  std::string record;
+  if (may_settle) {
+    extras.lines = &lines;
+    extras.record = &record;
+    if (d.settled_.has_value() && d.settled_->code_page == d.WriteCodePage()) {
+      extras.same_record = &d.settled_->record;
+    }
+  }
+  const bool built = d.Capture(entries, report, d.WriteCodePage(), extras);
   if (!fitted_names.empty()) {
     std::string note = "the code page " + DefaultCodePage() + " cannot hold every character of ";
     for (size_t i = 0; i < fitted_names.size(); ++i) {
@@ -426,8 +623,6 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
     }
     report.AddNote(std::move(note) + "; the closest ones were written instead");
   }
-  const bool composed = policy.merge_on_save || policy.skip_unchanged_save ||
-                        policy.keep_damaged_copy || policy.lock_wait_ms > 0;
   if (!composed) {
     // The classic save: the whole state, replacing the file at once.
     if (d.save_filter_) d.save_filter_(entries);
@@ -436,20 +631,57 @@ void TUserConfig::SaveToFile2(const std::string& fn) {
     } else {
       platform::DeleteFile(fn);
     }
-  } else {
-    d.SaveComposed(fn, entries, report, empty_names);
+    if (d.KeepsBaseline()) d.baseline_ = std::move(entries);
+    return;
   }
-  if (d.KeepsBaseline()) d.baseline_ = std::move(entries);
+  std::optional<std::string> settled_file;
+  if (built) {
+    d.SaveComposed(fn, entries, report, empty_names, may_settle ? &settled_file : nullptr);
+    if (d.KeepsBaseline()) d.baseline_ = std::move(entries);
+  } else {
+    // The form is the one settled: the baseline holds its entries already,
+    // and they are built only should the file turn out to differ.
+    if (d.SaveComposed(fn, entries, report, empty_names, &settled_file, &d.settled_->lines)) {
+      return;
+    }
+    lines = d.settled_->lines;
+    record = d.settled_->record;
+  }
+  if (lines.has_value() && !record.empty() && settled_file.has_value()) {
+    d.settled_ = Private::Settled{std::move(record), std::move(*lines), d.WriteCodePage(),
+                                  std::move(*settled_file)};
+  } else {
+    d.settled_.reset();
+  }
 }
 
-void TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entries,
+bool TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entries,
                                         ReportWriter& report,
-                                        const std::vector<std::string>& empty_names) {
+                                        const std::vector<std::string>& empty_names,
+                                        std::optional<std::string>* settled_file,
+                                        const std::string* unbuilt_lines) {
   const std::string full_path = platform::ExpandFileName(fn);
   const std::string& code_page = WriteCodePage();
   std::vector<std::string> conflicts;
+  bool kept_settled = false;
   const auto compose = [&](const std::string* current, std::string* out) {
     conflicts.clear();
+    if (unbuilt_lines != nullptr) {
+      // The form and the file as the last save left them: that save made
+      // sure that this one, the same in both, writes nothing.
+      if (current != nullptr && *current == settled_->file) {
+        kept_settled = true;
+        return platform::ComposeResult::kKeep;
+      }
+      const std::string_view text = *unbuilt_lines;
+      entries.Reserve(baseline_.has_value() ? static_cast<size_t>(baseline_->Count()) : 0,
+                      text.size());
+      for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find("\r\n", start);
+        entries.Append(text.substr(start, end - start));
+        start = end + 2;
+      }
+    }
     EntryList theirs;
     TextDamage damage;
     if (current != nullptr) {
@@ -500,7 +732,17 @@ void TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entrie
     }
     *out = result->Count() == 0 ? std::string() : result->ToBytes(code_page);
     if (policy_.skip_unchanged_save && current != nullptr && *current == *out) {
+      // Proven: the same form and file give the same outcome next time, as
+      // long as the file read cleanly (else the notes differ).
+      if (settled_file != nullptr && damage.Clean()) *settled_file = *current;
       return platform::ComposeResult::kKeep;
+    }
+    // Made: bytes written in UTF-8 read back as exactly the entries they
+    // were written from (their lines hold no line break and no NUL), so a
+    // save of the same form finds nothing to merge or change. A narrow code
+    // page may fit characters and so change the entries read back.
+    if (settled_file != nullptr && result->Count() > 0 && IsUtf8CodePage(code_page)) {
+      *settled_file = *out;
     }
     if (current != nullptr && !damage.Clean() && policy_.keep_damaged_copy) {
       // One copy deep: a .bak that holds these very bytes already stays.
@@ -523,10 +765,13 @@ void TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entrie
   };
   platform::ReplaceFileComposed(fn, policy_.lock_wait_ms, kMaxStateFileSize, compose);
   report.MarkConflicts(conflicts);
+  return kept_settled;
 }
 
 void TUserConfig::LoadFromFile2(const std::string& fn) {
   Private& d = *d_;
+  // The baseline changes: what a save of the form would do changes with it.
+  d.settled_.reset();
   ReportWriter report(d.report_);
   d.ApplyFile(fn, report);
   if (d.KeepsBaseline()) {

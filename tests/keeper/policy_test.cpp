@@ -4,13 +4,18 @@
 // restore, what a file that does not read cleanly gives and the copy kept of
 // it, saves that would change nothing, and the load and save filters.
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -323,6 +328,107 @@ TEST_F(PolicyTest, ASaveThatWouldWriteTheSameBytesWritesNothing) {
   EXPECT_EQ(ReadBytes(kFile), bytes);
   ASSERT_EQ(one.report.controls.size(), 3u);
   EXPECT_EQ(one.report.controls[0].outcome, ControlOutcome::kWritten);
+}
+
+// Another instance rewrites the file in place, keeping its size and, where
+// the system lets a test set it, its modification time, as a quick rewrite
+// within the time stamp's granularity would.
+void RewriteInPlace(const std::string& bytes) {
+#ifndef _WIN32
+  struct stat before {};
+  ASSERT_EQ(stat(kFile, &before), 0);
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(before.st_size)) << "the case must keep the size";
+  WriteBytes(kFile, bytes);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, kFile, times, 0), 0);
+#else
+  WriteBytes(kFile, bytes);
+#endif
+}
+
+// A save with nothing changed in the form writes nothing when the file
+// holds what the last save left there; once another instance has changed
+// the file, even in place with the same size and time, it merges as any
+// save does: after a save that wrote, and after one that found nothing to
+// write.
+TEST_F(PolicyTest, AnUnchangedSaveMergesAFileAnotherInstanceChangedInPlace) {
+  // Lines of other instances and odd lines read back as they were written.
+  const std::vector<std::string> start = {"X=other", "", "no name", "A=a0", "B=b0", "C=c0"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> theirs;  // the file as the other instance leaves it
+    std::vector<std::string> expected;
+    bool damaged;  // so that a copy is kept
+  };
+  const std::vector<Case> cases = {
+      {"their change of B stays",
+       {"X=other", "", "no name", "A=a0", "B=b9", "C=c0"},
+       {"X=other", "", "no name", "A=a0", "B=b9", "C=c0"},
+       false},
+      {"A's entry they dropped comes back",
+       {"X=other", "", "no name", "Q=a0", "B=b0", "C=c0"},
+       {"X=other", "", "no name", "Q=a0", "B=b0", "C=c0", "A=a0"},
+       false},
+      {"a damaged byte is kept in a copy",
+       {"X=other", "", "no name", "A=a0", "B=b\xFF", "C=c0"},
+       {"X=other", "", "no name", "A=a0", "B=b\xEF\xBF\xBD", "C=c0"},
+       true},
+  };
+  for (const bool last_save_wrote : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (last_save_wrote ? ", after a writing save" : ""));
+      fs::remove(std::string(kFile) + ".bak");
+      WriteBytes(kFile, Utf8File(start));
+      Instance one;
+      one.keeper.LoadFromFile2(kFile);
+      if (last_save_wrote) {
+        one.Edit("A").SetText("a1");
+        one.keeper.SaveToFile2(kFile);
+        one.Edit("A").SetText("a0");
+      }
+      one.keeper.SaveToFile2(kFile);
+      ASSERT_EQ(ReadBytes(kFile), Utf8File(start));
+      one.keeper.SaveToFile2(kFile);  // settled: nothing to write
+      ASSERT_EQ(ReadBytes(kFile), Utf8File(start));
+
+      RewriteInPlace(Utf8File(c.theirs));
+      one.keeper.SaveToFile2(kFile);
+      EXPECT_EQ(ReadBytes(kFile), Utf8File(c.expected));
+      EXPECT_EQ(fs::exists(std::string(kFile) + ".bak"), c.damaged);
+      EXPECT_EQ(one.report.notes.empty(), !c.damaged);
+      // The file as this save left it is settled in turn.
+      one.keeper.SaveToFile2(kFile);
+      EXPECT_EQ(ReadBytes(kFile), Utf8File(c.expected));
+      EXPECT_THAT(one.report.notes, ElementsAre());
+    }
+  }
+}
+
+// Two instances in one process, each with a handle of its own (another
+// instance's lock is the system's, so threads show it as processes do, also
+// under wine): a save waits while the other holds the file, then merges.
+TEST_F(PolicyTest, ASaveWaitsWhileAnotherInstanceHoldsTheFileAndKeepsItsChange) {
+  Instance one;
+  Instance two;
+  one.keeper.SaveToFile2(kFile);
+  one.keeper.LoadFromFile2(kFile);
+  two.keeper.LoadFromFile2(kFile);
+  std::promise<void> holding;
+  std::atomic<bool> one_done{false};
+  // The save filter runs under the save's hold on the file.
+  one.keeper.SetSaveFilter([&](EntryList&) {
+    holding.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    one_done = true;
+  });
+  one.Edit("A").SetText("a1");
+  two.Edit("B").SetText("b2");
+  std::thread first([&] { one.keeper.SaveToFile2(kFile); });
+  holding.get_future().wait();
+  two.keeper.SaveToFile2(kFile);
+  EXPECT_TRUE(one_done) << "the second save did not wait for the first";
+  first.join();
+  EXPECT_EQ(ReadBytes(kFile), Utf8File({"A=a1", "B=b2", "C=c0"}));
 }
 
 // Renames the entry OLD to A, as a migration would.
