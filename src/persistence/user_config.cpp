@@ -790,6 +790,8 @@ void TUserConfig::LoadChangesFromFile2(const std::string& fn) {
     LoadFromFile2(fn);
     return;
   }
+  // The baseline changes: what a save of the form would do changes with it.
+  d.settled_.reset();
   ReportWriter report(d.report_);
   // What the controls hold now: those that differ from the baseline were
   // changed here, and stay.

@@ -118,6 +118,7 @@ class FORMKEEPER_QT_NO_EXPORT FormState::Private {
   // The file's versions and the steps that bring an older one up to date,
   // run by the keeper's load and save filters.
   qt::MigrationRunner migrations_;
+  bool migrations_used_ = false;
   // Another process's changes of the file, watched from the first restore
   // or save on.
   qt::FileWatch watch_{[this] { FileChanged(); }};
@@ -125,6 +126,10 @@ class FORMKEEPER_QT_NO_EXPORT FormState::Private {
   // The file as it is after one of this form's own operations: no change
   // to tell of.
   void Acknowledge() { watch_.Watch(QFileInfo(file_path_).absoluteFilePath()); }
+  // Hands the migrations to the keeper as its load and save filters, once
+  // the form has any: a form without versions or renames reads and writes
+  // its entries as they are (and its unchanged saves stay cheap).
+  void UseMigrations();
   void FileChanged();
   bool auto_save_ = false;
   bool keep_open_on_failure_ = false;
@@ -147,11 +152,7 @@ FormState::FormState(QWidget* form, const QString& filePath, QObject* parent)
     d_->keeper_ = std::make_unique<TUserConfig>(*d_->form_, d_->kinds_);
     d_->keeper_->SetPolicy(KeeperPolicy::Library());
     d_->keeper_->SetReport(&d_->report_);
-    qt::MigrationRunner& migrations = d_->migrations_;
-    d_->keeper_->SetLoadFilter([&migrations](EntryList& entries, KeeperReport* report) {
-      migrations.OnRead(entries, report != nullptr ? &report->notes : nullptr);
-    });
-    d_->keeper_->SetSaveFilter([&migrations](EntryList& entries) { migrations.OnWrite(entries); });
+
   } catch (...) {
     d_->form_.reset();
     // Left without a form: every operation fails with this text.
@@ -289,13 +290,27 @@ void FormState::Private::FileChanged() {
   Q_EMIT q_->fileChanged();
 }
 
-void FormState::setVersion(int version) { d_->migrations_.SetVersion(std::max(version, 0)); }
+void FormState::Private::UseMigrations() {
+  if (keeper_ == nullptr || migrations_used_) return;
+  qt::MigrationRunner& migrations = migrations_;
+  keeper_->SetLoadFilter([&migrations](EntryList& entries, KeeperReport* report) {
+    migrations.OnRead(entries, report != nullptr ? &report->notes : nullptr);
+  });
+  keeper_->SetSaveFilter([&migrations](EntryList& entries) { migrations.OnWrite(entries); });
+  migrations_used_ = true;
+}
+
+void FormState::setVersion(int version) {
+  d_->migrations_.SetVersion(std::max(version, 0));
+  d_->UseMigrations();
+}
 
 int FormState::version() const { return d_->migrations_.Version(); }
 
 void FormState::addMigration(int fromVersion, std::function<void(Migration&)> step) {
   try {
     d_->migrations_.AddStep(fromVersion, std::move(step));
+    d_->UseMigrations();
   } catch (...) {
     d_->error_ = ErrorText(std::current_exception());
   }
@@ -304,6 +319,7 @@ void FormState::addMigration(int fromVersion, std::function<void(Migration&)> st
 void FormState::renameEntry(const QString& oldName, const QString& newName) {
   try {
     d_->migrations_.AddRename(oldName, newName);
+    d_->UseMigrations();
   } catch (...) {
     d_->error_ = ErrorText(std::current_exception());
   }
