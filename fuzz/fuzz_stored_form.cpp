@@ -25,6 +25,7 @@
 #include "field_text.h"
 #include "formkeeper/code_page.h"
 #include "formkeeper/entry_list.h"
+#include "formkeeper/keeper_policy.h"
 #include "formkeeper/fields.h"
 #include "formkeeper/stored_form.h"
 #include "fuzz_check.h"
@@ -152,9 +153,10 @@ int StoredFormTarget(const uint8_t* data, size_t size) {
   const StoredForm stored(QString::fromStdString(input));
   FUZZ_CHECK(stored.errorString().isEmpty());
 
-  // The entries as the file holds them, to find its names and their fields.
+  // The entries as the file holds them, read as a library form reads them
+  // (leniently), to find its names and their fields.
   EntryList entries;
-  entries.LoadFromBytes(bytes, DefaultCodePage());
+  LoadStateFile(input, entries, KeeperPolicy::Library());
   std::vector<Written> written;
   EntryList back;
   FieldList fields(';');
