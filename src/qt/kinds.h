@@ -32,6 +32,12 @@ std::shared_ptr<const KindAdapter> MakeWindowKind();
 // main_window_kinds.cpp
 std::shared_ptr<const KindAdapter> MakeDockKind();
 std::shared_ptr<const KindAdapter> MakeToolBarKind();
+// widget_kinds.cpp
+// Whether kind keeps how the form is laid out rather than a value its user
+// sets (window geometry, the current page, splitter sizes, header columns,
+// docks and toolbars): kept, but never making a form modified or other
+// than its design, and left alone by revert and restoreDefaults.
+bool IsLayoutKind(const KindAdapter& kind);
 // Watches the main windows of root's tree that have named docks or
 // toolbars (root itself included), so that their places are known should
 // such a window be saved while it is destroyed.

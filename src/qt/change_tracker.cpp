@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: MIT
+// ChangeTracker: the design values, the baseline and the counts of widgets
+// differing from each, kept up to date by the widgets' own change signals.
+// The signals of each widget class are chosen in one place (Connect); an
+// application's widget class is followed through the notify signal of its
+// user property, or else only at the next operation.
+#include "change_tracker.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractSlider>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <algorithm>
+#include <exception>
+#include <span>
+#include <unordered_map>
+#include <utility>
+
+#include "kinds.h"
+
+namespace formkeeper::qt {
+
+namespace {
+
+bool SameFields(const FieldList& a, const FieldList& b) {
+  const std::span<const std::string> x = a.Fields();
+  const std::span<const std::string> y = b.Fields();
+  return std::equal(x.begin(), x.end(), y.begin(), y.end());
+}
+
+}  // namespace
+
+struct ChangeTracker::Record {
+  WidgetComponent component;
+  const QObject* key = nullptr;  // its entry in by_object_ (the object may be gone)
+  const KindAdapter* kind = nullptr;
+  FieldList design;
+  FieldList baseline;
+  bool differs_from_baseline = false;
+  bool differs_from_design = false;
+  bool seen = false;  // met by the walk being followed
+  std::vector<QMetaObject::Connection> connections;
+  std::vector<const QObject*> senders;  // in by_sender_
+};
+
+ChangeTracker::ChangeTracker() = default;
+
+ChangeTracker::~ChangeTracker() {
+  for (const auto& record : records_) Disconnect(*record);
+}
+
+bool ChangeTracker::Capture(Record& record) {
+  scratch_.Clear();
+  if (record.component.Object() == nullptr) return false;
+  const KindResult result = record.kind->Capture(record.component, scratch_);
+  if (result.outcome == ControlOutcome::kSkipped) {
+    // A secret or a text the file cannot hold: not kept, so never compared.
+    scratch_.Clear();
+    return false;
+  }
+  return true;
+}
+
+void ChangeTracker::Follow(const ComponentOwner& form, const KindTable& kinds) {
+  for (const auto& record : records_) record->seen = false;
+  // Components of one key share a kind: one look-up per key, as the keeper does.
+  std::unordered_map<const void*, const KindAdapter*> by_key;
+  std::vector<std::unique_ptr<Record>> followed;
+  const int count = form.ComponentCount();
+  followed.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const auto& component = static_cast<const WidgetComponent&>(*form.Components(i));
+    QObject* object = component.Object();
+    if (object == nullptr) continue;
+    const void* key = component.KindKey();
+    const KindAdapter* kind = nullptr;
+    if (key != nullptr) {
+      const auto found = by_key.find(key);
+      kind = found != by_key.end() ? found->second : by_key[key] = kinds.Find(component);
+    } else {
+      kind = kinds.Find(component);
+    }
+    if (kind == nullptr || IsLayoutKind(*kind)) continue;
+
+    Record* record = by_object_.value(object, nullptr);
+    if (record != nullptr && !record->seen && record->kind == kind &&
+        record->component.Object() == object) {
+      record->seen = true;
+      record->component = component;
+      // A group box's radio buttons may have come or gone with the walk.
+      if (qobject_cast<QGroupBox*>(object) != nullptr) {
+        Disconnect(*record);
+        Connect(*record);
+      }
+      continue;
+    }
+    // New, or of another kind now: its values as they are, as its design.
+    auto made = std::make_unique<Record>();
+    made->component = component;
+    made->key = object;
+    made->kind = kind;
+    made->seen = true;
+    if (Capture(*made)) made->design = scratch_;
+    made->baseline = made->design;
+    followed.push_back(std::move(made));
+  }
+  // Keep the records met, let the others go, add the new ones (the order
+  // of the records does not matter).
+  std::vector<std::unique_ptr<Record>> kept;
+  kept.reserve(records_.size() + followed.size());
+  for (auto& record : records_) {
+    if (record->seen) {
+      kept.push_back(std::move(record));
+    } else {
+      Disconnect(*record);
+      if (by_object_.value(record->key, nullptr) == record.get()) by_object_.remove(record->key);
+    }
+  }
+  for (auto& record : followed) {
+    by_object_.insert(record->key, record.get());
+    Connect(*record);
+    kept.push_back(std::move(record));
+  }
+  records_ = std::move(kept);
+}
+
+void ChangeTracker::TakeBaseline() {
+  modified_ = 0;
+  non_default_ = 0;
+  for (const auto& record : records_) {
+    Capture(*record);
+    record->baseline = scratch_;
+    record->differs_from_baseline = false;
+    record->differs_from_design = !SameFields(scratch_, record->design);
+    if (record->differs_from_design) ++non_default_;
+  }
+  has_baseline_ = true;
+  Announce();
+}
+
+void ChangeTracker::Recount() {
+  modified_ = 0;
+  non_default_ = 0;
+  for (const auto& record : records_) {
+    Capture(*record);
+    record->differs_from_baseline = !SameFields(scratch_, record->baseline);
+    record->differs_from_design = !SameFields(scratch_, record->design);
+    if (record->differs_from_baseline) ++modified_;
+    if (record->differs_from_design) ++non_default_;
+  }
+  Announce();
+}
+
+void ChangeTracker::Apply(Target target) {
+  std::exception_ptr failure;
+  FieldList split;
+  std::string joined;
+  ++held_;
+  for (const auto& record : records_) {
+    const FieldList& values = target == Target::kBaseline ? record->baseline : record->design;
+    if (!Capture(*record) || SameFields(scratch_, values)) continue;
+    // As the file would give them: joined, then split, which is what every
+    // kind's apply expects (a list's items in one field, quoting undone).
+    joined.clear();
+    values.AppendJoined(&joined);
+    if (joined.empty()) continue;  // nothing would be written, nothing applied
+    split.Split(joined);
+    try {
+      record->kind->Apply(record->component, split);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  --held_;
+  Recount();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void ChangeTracker::SetDiffers(Record& record, bool from_baseline, bool from_design) {
+  if (from_baseline != record.differs_from_baseline) {
+    modified_ += from_baseline ? 1 : -1;
+    record.differs_from_baseline = from_baseline;
+  }
+  if (from_design != record.differs_from_design) {
+    non_default_ += from_design ? 1 : -1;
+    record.differs_from_design = from_design;
+  }
+}
+
+void ChangeTracker::Changed(Record& record) try {
+  if (held_ > 0) return;
+  Capture(record);
+  SetDiffers(record, !SameFields(scratch_, record.baseline), !SameFields(scratch_, record.design));
+  Announce();
+} catch (...) {
+  // Nothing escapes into Qt's signal delivery (an application's kind that
+  // throws, memory running out); the widget is compared again at the next
+  // operation.
+}
+
+void ChangeTracker::SenderChanged() {
+  if (Record* record = by_sender_.value(sender(), nullptr)) Changed(*record);
+}
+
+void ChangeTracker::Announce() {
+  if (held_ > 0) return;
+  const bool modified = Modified();
+  const bool is_default = Default();
+  if (modified != announced_modified_) {
+    announced_modified_ = modified;
+    Q_EMIT modifiedChanged(modified);
+  }
+  if (is_default != announced_default_) {
+    announced_default_ = is_default;
+    Q_EMIT defaultChanged(is_default);
+  }
+}
+
+void ChangeTracker::Disconnect(Record& record) {
+  for (const QMetaObject::Connection& connection : record.connections) disconnect(connection);
+  record.connections.clear();
+  for (const QObject* sender : record.senders) by_sender_.remove(sender);
+  record.senders.clear();
+}
+
+// The change signals of each widget class, in one place: whatever changes
+// what the widget's kind captures.
+void ChangeTracker::Connect(Record& record) {
+  QObject* object = record.component.Object();
+  if (object == nullptr) return;
+  Record* r = &record;
+  auto& c = record.connections;
+  const auto changed = [this, r] { Changed(*r); };
+  const auto watch_model = [&](QAbstractItemModel* model) {
+    if (model == nullptr) return;
+    c.push_back(connect(model, &QAbstractItemModel::rowsInserted, this, changed));
+    c.push_back(connect(model, &QAbstractItemModel::rowsRemoved, this, changed));
+    c.push_back(connect(model, &QAbstractItemModel::rowsMoved, this, changed));
+    c.push_back(connect(model, &QAbstractItemModel::dataChanged, this, changed));
+    c.push_back(connect(model, &QAbstractItemModel::modelReset, this, changed));
+    c.push_back(connect(model, &QAbstractItemModel::layoutChanged, this, changed));
+  };
+  if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+    c.push_back(connect(edit, &QLineEdit::textChanged, this, changed));
+  } else if (auto* list = qobject_cast<QListWidget*>(object)) {
+    c.push_back(connect(list, &QListWidget::itemSelectionChanged, this, changed));
+    c.push_back(connect(list, &QListWidget::currentRowChanged, this, changed));
+    watch_model(list->model());
+  } else if (auto* combo = qobject_cast<QComboBox*>(object)) {
+    c.push_back(connect(combo, &QComboBox::currentIndexChanged, this, changed));
+    c.push_back(connect(combo, &QComboBox::editTextChanged, this, changed));
+    watch_model(combo->model());
+  } else if (auto* check = qobject_cast<QCheckBox*>(object)) {
+    c.push_back(connect(check, &QCheckBox::stateChanged, this, changed));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
+    c.push_back(connect(button, &QAbstractButton::toggled, this, changed));
+  } else if (auto* group = qobject_cast<QButtonGroup*>(object)) {
+    c.push_back(connect(group, &QButtonGroup::idToggled, this, changed));
+  } else if (auto* box = qobject_cast<QGroupBox*>(object)) {
+    c.push_back(connect(box, &QGroupBox::toggled, this, changed));
+    // A radio group box: its own radio buttons.
+    for (QObject* child : box->children()) {
+      if (auto* radio = qobject_cast<QAbstractButton*>(child)) {
+        c.push_back(connect(radio, &QAbstractButton::toggled, this, changed));
+      }
+    }
+  } else if (auto* spin = qobject_cast<QSpinBox*>(object)) {
+    c.push_back(connect(spin, &QSpinBox::valueChanged, this, changed));
+  } else if (auto* number = qobject_cast<QDoubleSpinBox*>(object)) {
+    c.push_back(connect(number, &QDoubleSpinBox::valueChanged, this, changed));
+  } else if (auto* date = qobject_cast<QDateTimeEdit*>(object)) {
+    c.push_back(connect(date, &QDateTimeEdit::dateTimeChanged, this, changed));
+  } else if (auto* slider = qobject_cast<QAbstractSlider*>(object)) {
+    c.push_back(connect(slider, &QAbstractSlider::valueChanged, this, changed));
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(object)) {
+    c.push_back(connect(plain, &QPlainTextEdit::textChanged, this, changed));
+  } else if (auto* text = qobject_cast<QTextEdit*>(object)) {
+    c.push_back(connect(text, &QTextEdit::textChanged, this, changed));
+  } else {
+    // An application's class: the notify signal of its user property.
+    const QMetaProperty user = object->metaObject()->userProperty();
+    if (user.isValid() && user.hasNotifySignal()) {
+      static const QMetaMethod slot =
+          staticMetaObject.method(staticMetaObject.indexOfSlot("SenderChanged()"));
+      c.push_back(connect(object, user.notifySignal(), this, slot));
+      by_sender_.insert(object, r);
+      record.senders.push_back(object);
+    }
+  }
+}
+
+}  // namespace formkeeper::qt
