@@ -327,7 +327,9 @@ bool FormState::eventFilter(QObject* watched, QEvent* event) try {
   if (!d.auto_save_ || watched != d.widget_.data()) return QObject::eventFilter(watched, event);
   // A dialog that saves when accepted saves on nothing else (its close
   // rejects it).
-  if (d.DialogDecides() && event->type() != QEvent::Show) return QObject::eventFilter(watched, event);
+  if (d.DialogDecides() && event->type() != QEvent::Show) {
+    return QObject::eventFilter(watched, event);
+  }
   switch (event->type()) {
     case QEvent::Show:
       d.saved_since_shown_ = false;
@@ -469,9 +471,9 @@ bool FormState::Private::AfterOperation(bool ok, Done operation) {
   try {
     // A restore that found no file walked nothing and changed nothing: the
     // widgets followed are those of the last walk.
-    const bool walked = form_ != nullptr && form_->Walked() &&
-                        (operation == Done::kSave || !report_.controls.empty() ||
-                         !report_.unknown_entries.empty());
+    const bool walked =
+        form_ != nullptr && form_->Walked() &&
+        (operation == Done::kSave || !report_.controls.empty() || !report_.unknown_entries.empty());
     if (walked && !widget_.isNull()) tracker_.Follow(*form_, kinds_);
     if (ok) {
       tracker_.TakeBaseline();
