@@ -53,6 +53,11 @@ struct ChangeTracker::Record {
   bool differs_from_baseline = false;
   bool differs_from_design = false;
   bool seen = false;  // met by the walk being followed
+  // Its change signals tell every change of what its kind captures: while
+  // it has had none since it was last compared, it still shows what it
+  // showed then, and need not be captured again.
+  bool watched = false;
+  bool touched = false;  // a change signal came while held
   std::vector<QMetaObject::Connection> connections;
   std::vector<const QObject*> senders;  // in by_sender_
 };
@@ -100,7 +105,13 @@ void ChangeTracker::Follow(const ComponentOwner& form, const KindTable& kinds) {
     if (record != nullptr && !record->seen && record->kind == kind &&
         record->component.Object() == object) {
       record->seen = true;
-      record->component = component;
+      // The options the capture depends on; the name does not count.
+      if (record->component.GetListMode() != component.GetListMode() ||
+          record->component.SecretAllowed() != component.SecretAllowed() ||
+          record->component.IsRoot() != component.IsRoot()) {
+        record->component = component;
+        record->touched = true;  // compared again by the next count
+      }
       // A group box's radio buttons may have come or gone with the walk.
       if (qobject_cast<QGroupBox*>(object) != nullptr) {
         Disconnect(*record);
@@ -142,6 +153,13 @@ void ChangeTracker::TakeBaseline() {
   modified_ = 0;
   non_default_ = 0;
   for (const auto& record : records_) {
+    // Unchanged since it was last compared, and equal to its baseline then:
+    // it shows its baseline still.
+    if (record->watched && !record->touched && !record->differs_from_baseline) {
+      if (record->differs_from_design) ++non_default_;
+      continue;
+    }
+    record->touched = false;
     Capture(*record);
     record->baseline = scratch_;
     record->differs_from_baseline = false;
@@ -156,6 +174,7 @@ void ChangeTracker::Recount() {
   modified_ = 0;
   non_default_ = 0;
   for (const auto& record : records_) {
+    record->touched = false;
     Capture(*record);
     record->differs_from_baseline = !SameFields(scratch_, record->baseline);
     record->differs_from_design = !SameFields(scratch_, record->design);
@@ -202,7 +221,10 @@ void ChangeTracker::SetDiffers(Record& record, bool from_baseline, bool from_des
 }
 
 void ChangeTracker::Changed(Record& record) try {
-  if (held_ > 0) return;
+  if (held_ > 0) {
+    record.touched = true;
+    return;
+  }
   Capture(record);
   SetDiffers(record, !SameFields(scratch_, record.baseline), !SameFields(scratch_, record.design));
   Announce();
@@ -244,6 +266,10 @@ void ChangeTracker::Connect(Record& record) {
   if (object == nullptr) return;
   Record* r = &record;
   auto& c = record.connections;
+  // Whether the signals tell every change of what the kind captures: only
+  // for a built-in kind, and not for a radio group, whose buttons a classic
+  // restore renames without a toggle.
+  bool tells_all = IsBuiltInKind(*record.kind);
   const auto changed = [this, r] { Changed(*r); };
   const auto watch_model = [&](QAbstractItemModel* model) {
     if (model == nullptr) return;
@@ -269,8 +295,10 @@ void ChangeTracker::Connect(Record& record) {
   } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
     c.push_back(connect(button, &QAbstractButton::toggled, this, changed));
   } else if (auto* group = qobject_cast<QButtonGroup*>(object)) {
+    tells_all = false;
     c.push_back(connect(group, &QButtonGroup::idToggled, this, changed));
   } else if (auto* box = qobject_cast<QGroupBox*>(object)) {
+    tells_all = box->isCheckable();
     c.push_back(connect(box, &QGroupBox::toggled, this, changed));
     // A radio group box: its own radio buttons.
     for (QObject* child : box->children()) {
@@ -291,6 +319,7 @@ void ChangeTracker::Connect(Record& record) {
   } else if (auto* text = qobject_cast<QTextEdit*>(object)) {
     c.push_back(connect(text, &QTextEdit::textChanged, this, changed));
   } else {
+    tells_all = false;
     // An application's class: the notify signal of its user property.
     const QMetaProperty user = object->metaObject()->userProperty();
     if (user.isValid() && user.hasNotifySignal()) {
@@ -301,6 +330,7 @@ void ChangeTracker::Connect(Record& record) {
       record.senders.push_back(object);
     }
   }
+  record.watched = tells_all;
 }
 
 }  // namespace formkeeper::qt

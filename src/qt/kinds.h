@@ -38,6 +38,8 @@ std::shared_ptr<const KindAdapter> MakeToolBarKind();
 // docks and toolbars): kept, but never making a form modified or other
 // than its design, and left alone by revert and restoreDefaults.
 bool IsLayoutKind(const KindAdapter& kind);
+// Whether kind is one of WidgetKinds() (not an application's).
+bool IsBuiltInKind(const KindAdapter& kind);
 // Watches the main windows of root's tree that have named docks or
 // toolbars (root itself included), so that their places are known should
 // such a window be saved while it is destroyed.

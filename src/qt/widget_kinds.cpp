@@ -30,6 +30,13 @@ bool qt::IsLayoutKind(const KindAdapter& kind) {
   return std::find(layout.begin(), layout.end(), &kind) != layout.end();
 }
 
+bool qt::IsBuiltInKind(const KindAdapter& kind) {
+  for (const std::shared_ptr<const KindAdapter>& built_in : WidgetKinds().Kinds()) {
+    if (built_in.get() == &kind) return true;
+  }
+  return false;
+}
+
 const KindTable& WidgetKinds() {
   // The root window first: a form's root may be of any class, also one
   // that another kind keeps. Then the classic six in their fixed order; the
