@@ -17,6 +17,9 @@
 //                  file before it renames it (and also syncs its lock
 //                  file), so both sides pay one synced write and nothing is
 //                  added to either;
+//   keeper/<n>     (paired modes only) the binding's restore and save by the
+//                  keeper directly, without FormState: what binding/<n> costs
+//                  but for following the changes;
 //   walk/<n>       (Google Benchmark listing only) the binding's restore and
 //                  save run by the keeper over a WidgetForm whose two walks
 //                  of the widget tree are timed where they happen: the
@@ -359,6 +362,29 @@ struct KeptByBinding {
   }
 };
 
+// The binding's restore and save without FormState: the keeper over the
+// form with the widget kinds and a report, as FormState runs it, but
+// without following the changes; the difference to binding/<n> is what
+// FormState adds.
+struct KeptByKeeper {
+  GeneratedForm form;
+  WidgetForm walked{&form.root};
+  KeeperReport report;
+  TUserConfig keeper{walked, WidgetKinds()};
+  std::string path;
+
+  KeptByKeeper(int n, const std::string& file) : form(n), path(Folder().File(file)) {
+    keeper.SetReport(&report);
+    keeper.SaveToFile2(path);
+  }
+  void RestoreAndSave() {
+    keeper.LoadFromFile2(path);
+    form.ChangeOne();
+    keeper.SaveToFile2(path);
+    DeliverPostedEvents();
+  }
+};
+
 // A form of n widgets kept by hand-written QSettings code, its file
 // written once.
 struct KeptByHand {
@@ -471,14 +497,18 @@ bench::Operation MakeOperation(const std::string& name) {
   const std::string kind = name.substr(0, slash);
   const int n = slash == std::string::npos ? 0 : std::atoi(name.c_str() + slash + 1);
   if (std::find(FormSizes().begin(), FormSizes().end(), n) == FormSizes().end() ||
-      (kind != "binding" && kind != "qsettings")) {
+      (kind != "binding" && kind != "qsettings" && kind != "keeper")) {
     std::fprintf(stderr,
-                 "binding_bench: no operation %s; binding/<n> or qsettings/<n>, n:", name.c_str());
+                 "binding_bench: no operation %s; binding/<n>, keeper/<n> or qsettings/<n>, n:",
+                 name.c_str());
     for (const int size : FormSizes()) std::fprintf(stderr, " %d", size);
     std::fprintf(stderr, "\n");
     return nullptr;
   }
   const std::string file = kind + "_" + std::to_string(n);
+  if (kind == "keeper") {
+    return [side = std::make_shared<KeptByKeeper>(n, file + ".txt")] { side->RestoreAndSave(); };
+  }
   if (kind == "binding") {
     return [side = std::make_shared<KeptByBinding>(n, file + ".txt")] { side->RestoreAndSave(); };
   }

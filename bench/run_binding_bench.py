@@ -182,7 +182,7 @@ def main():
     print("\n== following the changes in memory: a change's time kept less its time not kept,"
           "\n   median of the per-pair differences, 95% interval for it")
     report_change_cost(change_cost)
-    print("\n== ratios: median of the per-pair ratios, 95% interval for it (order statistics)%s"
+    print("\n== ratios: median of the per-pair ratios, 95%% interval for it (order statistics)%s"
           % ("; on disk, for reference" if in_memory else ""))
     print(HEADER)
     for ratio in TARGETS:

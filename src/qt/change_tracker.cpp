@@ -42,6 +42,15 @@ bool SameFields(const FieldList& a, const FieldList& b) {
   return std::equal(x.begin(), x.end(), y.begin(), y.end());
 }
 
+// A group box's own buttons (a radio group box's items).
+QList<QAbstractButton*> RadioButtons(const QObject& box) {
+  QList<QAbstractButton*> buttons;
+  for (QObject* child : box.children()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(child)) buttons.append(button);
+  }
+  return buttons;
+}
+
 }  // namespace
 
 struct ChangeTracker::Record {
@@ -52,12 +61,15 @@ struct ChangeTracker::Record {
   FieldList baseline;
   bool differs_from_baseline = false;
   bool differs_from_design = false;
-  bool seen = false;  // met by the walk being followed
   // Its change signals tell every change of what its kind captures: while
   // it has had none since it was last compared, it still shows what it
   // showed then, and need not be captured again.
   bool watched = false;
   bool touched = false;  // a change signal came while held
+  size_t index = 0;      // its place in records_
+  // A radio group box, and the buttons whose signals are connected.
+  bool group_box = false;
+  QList<QAbstractButton*> buttons;
   std::vector<QMetaObject::Connection> connections;
   std::vector<const QObject*> senders;  // in by_sender_
 };
@@ -71,82 +83,93 @@ ChangeTracker::~ChangeTracker() {
 bool ChangeTracker::Capture(Record& record) {
   scratch_.Clear();
   if (record.component.Object() == nullptr) return false;
-  const KindResult result = record.kind->Capture(record.component, scratch_);
-  if (result.outcome == ControlOutcome::kSkipped) {
-    // A secret or a text the file cannot hold: not kept, so never compared.
-    scratch_.Clear();
-    return false;
+  try {
+    const KindResult result = record.kind->Capture(record.component, scratch_);
+    // A secret or a text the file cannot hold is not kept, so never compared.
+    if (result.outcome != ControlOutcome::kSkipped) return true;
+  } catch (...) {
+    // An application's kind that throws: compared as nothing, and the save
+    // that meets it says why.
   }
-  return true;
+  scratch_.Clear();
+  return false;
 }
 
 void ChangeTracker::Follow(const ComponentOwner& form, const KindTable& kinds) {
-  for (const auto& record : records_) record->seen = false;
-  // Components of one key share a kind: one look-up per key, as the keeper does.
+  // Components of one key share a kind: one look-up per key, as the keeper
+  // does (nullptr: not followed, no kind or a layout kind).
   std::unordered_map<const void*, const KindAdapter*> by_key;
-  std::vector<std::unique_ptr<Record>> followed;
+  const auto followed_kind = [&kinds](const Component& component) -> const KindAdapter* {
+    const KindAdapter* kind = kinds.Find(component);
+    return kind != nullptr && !IsLayoutKind(*kind) ? kind : nullptr;
+  };
   const int count = form.ComponentCount();
+  std::vector<std::unique_ptr<Record>> followed;
   followed.reserve(static_cast<size_t>(count));
+  std::vector<Record*> made;
+  size_t next = 0;  // where the last walk's record of the next component most likely is
   for (int i = 0; i < count; ++i) {
     const auto& component = static_cast<const WidgetComponent&>(*form.Components(i));
     QObject* object = component.Object();
     if (object == nullptr) continue;
     const void* key = component.KindKey();
     const KindAdapter* kind = nullptr;
-    if (key != nullptr) {
-      const auto found = by_key.find(key);
-      kind = found != by_key.end() ? found->second : by_key[key] = kinds.Find(component);
+    if (key == nullptr) {
+      kind = followed_kind(component);
+    } else if (const auto found = by_key.find(key); found != by_key.end()) {
+      kind = found->second;
     } else {
-      kind = kinds.Find(component);
+      kind = by_key[key] = followed_kind(component);
     }
-    if (kind == nullptr || IsLayoutKind(*kind)) continue;
+    if (kind == nullptr) continue;
 
-    Record* record = by_object_.value(object, nullptr);
-    if (record != nullptr && !record->seen && record->kind == kind &&
-        record->component.Object() == object) {
-      record->seen = true;
+    // Mostly the same objects in the same order as the last walk.
+    std::unique_ptr<Record>* last = nullptr;
+    if (next < records_.size() && records_[next] != nullptr && records_[next]->key == object) {
+      last = &records_[next];
+    } else if (Record* known = by_object_.value(object, nullptr)) {
+      if (records_[known->index] != nullptr) last = &records_[known->index];
+    }
+    if (last != nullptr && (*last)->kind == kind && (*last)->component.Object() == object) {
+      Record& record = **last;
+      next = record.index + 1;
       // The options the capture depends on; the name does not count.
-      if (record->component.GetListMode() != component.GetListMode() ||
-          record->component.SecretAllowed() != component.SecretAllowed() ||
-          record->component.IsRoot() != component.IsRoot()) {
-        record->component = component;
-        record->touched = true;  // compared again by the next count
+      if (record.component.GetListMode() != component.GetListMode() ||
+          record.component.SecretAllowed() != component.SecretAllowed() ||
+          record.component.IsRoot() != component.IsRoot()) {
+        record.component = component;
+        record.touched = true;  // compared again by the next count
       }
-      // A group box's radio buttons may have come or gone with the walk.
-      if (qobject_cast<QGroupBox*>(object) != nullptr) {
-        Disconnect(*record);
-        Connect(*record);
+      // A radio group box's buttons may have come or gone.
+      if (record.group_box && record.buttons != RadioButtons(*object)) {
+        Disconnect(record);
+        Connect(record);
       }
+      followed.push_back(std::move(*last));
       continue;
     }
     // New, or of another kind now: its values as they are, as its design.
-    auto made = std::make_unique<Record>();
-    made->component = component;
-    made->key = object;
-    made->kind = kind;
-    made->seen = true;
-    if (Capture(*made)) made->design = scratch_;
-    made->baseline = made->design;
-    followed.push_back(std::move(made));
+    auto record = std::make_unique<Record>();
+    record->component = component;
+    record->key = object;
+    record->kind = kind;
+    if (Capture(*record)) record->design = scratch_;
+    record->baseline = record->design;
+    made.push_back(record.get());
+    followed.push_back(std::move(record));
   }
-  // Keep the records met, let the others go, add the new ones (the order
-  // of the records does not matter).
-  std::vector<std::unique_ptr<Record>> kept;
-  kept.reserve(records_.size() + followed.size());
-  for (auto& record : records_) {
-    if (record->seen) {
-      kept.push_back(std::move(record));
-    } else {
-      Disconnect(*record);
-      if (by_object_.value(record->key, nullptr) == record.get()) by_object_.remove(record->key);
-    }
+  // The records no longer met go.
+  for (const std::unique_ptr<Record>& record : records_) {
+    if (record == nullptr) continue;
+    Disconnect(*record);
+    if (by_object_.value(record->key, nullptr) == record.get()) by_object_.remove(record->key);
   }
-  for (auto& record : followed) {
-    by_object_.insert(record->key, record.get());
+  records_ = std::move(followed);
+  for (size_t i = 0; i < records_.size(); ++i) records_[i]->index = i;
+  for (Record* record : made) {
+    by_object_.insert(record->key, record);
     Connect(*record);
-    kept.push_back(std::move(record));
   }
-  records_ = std::move(kept);
 }
 
 void ChangeTracker::TakeBaseline() {
@@ -300,9 +323,11 @@ void ChangeTracker::Connect(Record& record) {
   } else if (auto* box = qobject_cast<QGroupBox*>(object)) {
     tells_all = box->isCheckable();
     c.push_back(connect(box, &QGroupBox::toggled, this, changed));
-    // A radio group box: its own radio buttons.
-    for (QObject* child : box->children()) {
-      if (auto* radio = qobject_cast<QAbstractButton*>(child)) {
+    if (!box->isCheckable()) {
+      // A radio group box: its own buttons.
+      record.group_box = true;
+      record.buttons = RadioButtons(*box);
+      for (QAbstractButton* radio : record.buttons) {
         c.push_back(connect(radio, &QAbstractButton::toggled, this, changed));
       }
     }

@@ -54,8 +54,6 @@ class FORMKEEPER_QT_NO_EXPORT ChangeTracker final : public QObject {
 
   bool Modified() const { return has_baseline_ && modified_ > 0; }
   bool Default() const { return non_default_ == 0; }
-  bool HasBaseline() const { return has_baseline_; }
-  int Followed() const { return static_cast<int>(records_.size()); }
 
  Q_SIGNALS:
   // The answer of Modified() or Default() changed (not while held).
@@ -70,7 +68,7 @@ class FORMKEEPER_QT_NO_EXPORT ChangeTracker final : public QObject {
  private:
   struct Record;
   // Captures record's widget into scratch_; false when it cannot be (the
-  // widget is gone, or its kind skips it), leaving scratch_ empty.
+  // widget is gone, its kind skips it or throws), leaving scratch_ empty.
   bool Capture(Record& record);
   // Compares the widget again after one of its change signals.
   void Changed(Record& record);
