@@ -130,7 +130,9 @@ void ChangeTracker::Follow(const ComponentOwner& form, const KindTable& kinds) {
     } else if (Record* known = by_object_.value(object, nullptr)) {
       if (records_[known->index] != nullptr) last = &records_[known->index];
     }
-    if (last != nullptr && (*last)->kind == kind && (*last)->component.Object() == object) {
+    // (A record whose object was destroyed has left by_object_ and has no
+    // key, so an object made at the same address is new.)
+    if (last != nullptr && (*last)->kind == kind) {
       Record& record = **last;
       next = record.index + 1;
       // The options the capture depends on; the name does not count.
@@ -294,6 +296,10 @@ void ChangeTracker::Connect(Record& record) {
   // restore renames without a toggle.
   bool tells_all = IsBuiltInKind(*record.kind);
   const auto changed = [this, r] { Changed(*r); };
+  c.push_back(connect(object, &QObject::destroyed, this, [this, r] {
+    if (by_object_.value(r->key, nullptr) == r) by_object_.remove(r->key);
+    r->key = nullptr;
+  }));
   const auto watch_model = [&](QAbstractItemModel* model) {
     if (model == nullptr) return;
     c.push_back(connect(model, &QAbstractItemModel::rowsInserted, this, changed));
