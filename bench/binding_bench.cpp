@@ -4,16 +4,22 @@
 // combo boxes, spin boxes, list boxes, sliders, number boxes, radio groups,
 // multi-line texts, tab widgets, date edits, with labels and group boxes
 // around them as a real form has). Each operation is named <kind>/<n>:
-//   binding/<n>    FormState::restore then FormState::save: read the file
-//                  and apply every entry, capture every widget and write the
-//                  file (temporary file, fsync, rename);
+//   binding/<n>    FormState::restore, one value changed (so that every save
+//                  has something new to write), then FormState::save: read
+//                  the file and apply every entry, follow the changes in
+//                  memory, capture every widget and write the file
+//                  (temporary file, fsync, rename);
 //   qsettings/<n>  the same widgets kept by the code a developer writes by
 //                  hand: a new QSettings reads every value back and sets it
-//                  on its widget, then one setValue per widget and sync.
+//                  on its widget, the same value changed, then one setValue
+//                  per widget and sync.
 //                  QSettings writes through QSaveFile, which fdatasyncs the
 //                  file before it renames it (and also syncs its lock
 //                  file), so both sides pay one synced write and nothing is
 //                  added to either;
+//   keeper/<n>     (paired modes only) the binding's restore and save by the
+//                  keeper directly, without FormState: what binding/<n> costs
+//                  but for following the changes;
 //   walk/<n>       (Google Benchmark listing only) the binding's restore and
 //                  save run by the keeper over a WidgetForm whose two walks
 //                  of the widget tree are timed where they happen: the
@@ -28,7 +34,14 @@
 // its two walks and of the whole restore and save; --kind-share=<n> does
 // the same for the time spent in the widget kinds' captures and applies
 // ("kinds,total"), which is the widgets' own reading and setting. bench/run_binding_bench.sh
-// drives these modes. Files go to a fresh folder under $FORMKEEPER_BENCH_DIR
+// drives these modes. --change-cost=<n> --pairs=N [--warmup=W] times one
+// widget change (an edit box's text set, alternately to a value other than
+// the saved one and back, so that modifiedChanged is emitted each time) in
+// a form of n widgets kept by a FormState and in the same form kept by
+// none, each sample the mean of a batch of changes, and prints a line
+// "tracked,plain" and then one line of nanoseconds per change for each
+// pair: the difference is what following the changes in memory costs.
+// Files go to a fresh folder under $FORMKEEPER_BENCH_DIR
 // (default: the current folder), so the figures are those of that folder's
 // file system.
 #include <benchmark/benchmark.h>
@@ -207,6 +220,15 @@ struct GeneratedForm {
       handles.push_back(handle);
     }
   }
+
+  // Sets the first edit box to another text each time: a value the user
+  // changed between a restore and a save.
+  void ChangeOne() {
+    changed = !changed;
+    static_cast<QLineEdit*>(handles.front().widget)
+        ->setText(changed ? QStringLiteral("changed") : QStringLiteral("changed again"));
+  }
+  bool changed = false;
 };
 
 int CheckedRadio(const QList<QRadioButton*>& radios) {
@@ -333,7 +355,32 @@ struct KeptByBinding {
     if (!keeper.save()) Fail(keeper.errorString());
   }
   void RestoreAndSave() {
-    if (!keeper.restore() || !keeper.save()) Fail(keeper.errorString());
+    if (!keeper.restore()) Fail(keeper.errorString());
+    form.ChangeOne();
+    if (!keeper.save()) Fail(keeper.errorString());
+    DeliverPostedEvents();
+  }
+};
+
+// The binding's restore and save without FormState: the keeper over the
+// form with the widget kinds and a report, as FormState runs it, but
+// without following the changes; the difference to binding/<n> is what
+// FormState adds.
+struct KeptByKeeper {
+  GeneratedForm form;
+  WidgetForm walked{&form.root};
+  KeeperReport report;
+  TUserConfig keeper{walked, WidgetKinds()};
+  std::string path;
+
+  KeptByKeeper(int n, const std::string& file) : form(n), path(Folder().File(file)) {
+    keeper.SetReport(&report);
+    keeper.SaveToFile2(path);
+  }
+  void RestoreAndSave() {
+    keeper.LoadFromFile2(path);
+    form.ChangeOne();
+    keeper.SaveToFile2(path);
     DeliverPostedEvents();
   }
 };
@@ -349,6 +396,7 @@ struct KeptByHand {
   }
   void RestoreAndSave() {
     RestoreByHand(form.handles, path);
+    form.ChangeOne();
     SaveByHand(form.handles, path);
     DeliverPostedEvents();
   }
@@ -449,14 +497,18 @@ bench::Operation MakeOperation(const std::string& name) {
   const std::string kind = name.substr(0, slash);
   const int n = slash == std::string::npos ? 0 : std::atoi(name.c_str() + slash + 1);
   if (std::find(FormSizes().begin(), FormSizes().end(), n) == FormSizes().end() ||
-      (kind != "binding" && kind != "qsettings")) {
+      (kind != "binding" && kind != "qsettings" && kind != "keeper")) {
     std::fprintf(stderr,
-                 "binding_bench: no operation %s; binding/<n> or qsettings/<n>, n:", name.c_str());
+                 "binding_bench: no operation %s; binding/<n>, keeper/<n> or qsettings/<n>, n:",
+                 name.c_str());
     for (const int size : FormSizes()) std::fprintf(stderr, " %d", size);
     std::fprintf(stderr, "\n");
     return nullptr;
   }
   const std::string file = kind + "_" + std::to_string(n);
+  if (kind == "keeper") {
+    return [side = std::make_shared<KeptByKeeper>(n, file + ".txt")] { side->RestoreAndSave(); };
+  }
   if (kind == "binding") {
     return [side = std::make_shared<KeptByBinding>(n, file + ".txt")] { side->RestoreAndSave(); };
   }
@@ -477,6 +529,42 @@ int RunShare(int n, Part part, int runs, int warmup) {
     if (run >= 0) ns.emplace_back(timed, total);
   }
   bench::PrintPairs(part == Part::kWalks ? "walks,total" : "kinds,total", ns);
+  return 0;
+}
+
+// The --change-cost mode: one widget change in a form kept by a FormState
+// (its baseline saved) and in the same form kept by none.
+int RunChangeCost(int n, int pairs, int warmup) {
+  constexpr int kBatch = 200;
+  KeptByBinding tracked(n, "change_" + std::to_string(n) + ".txt");
+  GeneratedForm plain(n);
+  const auto changes = [](GeneratedForm& form) {
+    auto* edit = static_cast<QLineEdit*>(form.handles.front().widget);
+    const QString saved = edit->text();
+    return [edit, saved] {
+      for (int i = 0; i < kBatch; ++i) edit->setText(i % 2 == 0 ? QStringLiteral("edited") : saved);
+    };
+  };
+  const auto on_tracked = changes(tracked.form);
+  const auto on_plain = changes(plain);
+  std::vector<std::pair<long long, long long>> ns;
+  ns.reserve(static_cast<size_t>(pairs));
+  for (int pair = -warmup; pair < pairs; ++pair) {
+    long long a = 0;
+    long long b = 0;
+    if (pair % 2 == 0) {
+      a = bench::TimeOnce(on_tracked);
+      b = bench::TimeOnce(on_plain);
+    } else {
+      b = bench::TimeOnce(on_plain);
+      a = bench::TimeOnce(on_tracked);
+    }
+    if (pair >= 0) ns.emplace_back(a / kBatch, b / kBatch);
+  }
+  // Each batch ends on the saved text: the changes were followed only if
+  // the form is unmodified again.
+  if (tracked.keeper.isModified()) Fail("the form is still modified after the last change");
+  bench::PrintPairs("tracked,plain", ns);
   return 0;
 }
 
@@ -519,9 +607,12 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   using formkeeper::bench::Flag;
-  if (const auto status =
-          formkeeper::bench::RunPairModes(argc, argv, formkeeper::MakeOperation)) {
+  if (const auto status = formkeeper::bench::RunPairModes(argc, argv, formkeeper::MakeOperation)) {
     return *status;
+  }
+  if (const std::string n = Flag(argc, argv, "change-cost", ""); !n.empty()) {
+    return formkeeper::RunChangeCost(std::stoi(n), std::stoi(Flag(argc, argv, "pairs", "100")),
+                                     std::stoi(Flag(argc, argv, "warmup", "5")));
   }
   for (const auto& [flag, part] : {std::pair{"walk-share", formkeeper::Part::kWalks},
                                    std::pair{"kind-share", formkeeper::Part::kKinds}}) {

@@ -24,8 +24,16 @@ are the stricter figure: each side runs after the other's work, with its
 caches as cold as at a program's start and close.
 When FOLDER is on a disk, the in-process ratios are taken once more with
 the files in memory (/dev/shm, where a sync costs nothing): the ratio of the
-two sides' work without the disk, and, by the difference of the medians,
-what the file costs each side on this disk. Both sides' work varies little
+two sides' work without the disk, which is what the targets are stated for
+(the ratios on disk are then shown for reference), and, by the difference
+of the medians, what the file costs each side on this disk. Each restore
+and save of either side changes one value between the two, so every save
+has something new to write.
+The change cost is what following the changes in memory costs one widget
+change at 1,000 widgets (binding_bench --change-cost): per pair, the time
+of a change in a form kept by a FormState less that in the same form kept
+by none, shown as the median difference with its 95% interval; target at
+most 2 us. No file is touched. Both sides' work varies little
 from day to day; a disk's sync time can vary much, and with it the ratio on
 disk, so this tells a missed target's cause.
 
@@ -39,7 +47,10 @@ import statistics
 import subprocess
 import sys
 
-from paired_ratios import HEADER, WARMUP, Ratio, measure, parse_pairs, report, show_load
+from paired_ratios import (HEADER, WARMUP, Ratio, measure, median_interval, parse_pairs, report,
+                           show_load)
+
+CHANGE_COST_TARGET_NS = 2000
 
 
 def binding_ratios(in_process):
@@ -61,8 +72,33 @@ SHARES = [(mode, n, Ratio("%s / restore and save, %s widgets" % (part, label), p
 
 def in_memory_ratios():
     return [Ratio(ratio.label.replace(", one process", ", in memory"), ratio.numerator,
-                  ratio.denominator, None, True, True)
+                  ratio.denominator, ratio.target, True, True)
             for ratio in TARGETS if ratio.in_process]
+
+
+def measure_change_cost(bench, pairs):
+    """Per pair, a change's nanoseconds with the changes followed less
+    without."""
+    print("change cost: one change at 1,000 widgets", flush=True)
+    out = subprocess.run([bench, "--change-cost=1000", "--pairs=%d" % pairs], check=True,
+                         capture_output=True, text=True).stdout
+    return [(tracked, plain) for tracked, plain in parse_pairs(out)]
+
+
+def report_change_cost(pairs):
+    differences = [tracked - plain for tracked, plain in pairs]
+    interval = median_interval(differences)
+    median = statistics.median(differences)
+    if interval is None:
+        shown, verdict = "(too few pairs)", "unclear"
+    else:
+        shown = "[%.2f, %.2f] us" % (interval[0] / 1e3, interval[1] / 1e3)
+        verdict = "met" if interval[1] <= CHANGE_COST_TARGET_NS else \
+            "MISSED" if interval[0] > CHANGE_COST_TARGET_NS else "unclear"
+    print("%-50s %5.2f us  %-18s <= %.0f us  %-8s %5d  a change %.2f us kept, %.2f us not" % (
+        "following one change, 1,000 widgets", median / 1e3, shown,
+        CHANGE_COST_TARGET_NS / 1e3, verdict, len(pairs),
+        statistics.median(t for t, _ in pairs) / 1e3, statistics.median(p for _, p in pairs) / 1e3))
 
 
 def file_system_type(folder):
@@ -123,6 +159,7 @@ def main():
     bench, folder = os.path.abspath(sys.argv[1]), sys.argv[2]
     pairs = int(os.environ.get("PAIRS", "100"))
     show_load("before")
+    change_cost = measure_change_cost(bench, pairs)
     measure(bench, folder, TARGETS, pairs)
     for mode, n, ratio in SHARES:
         measure_share(bench, folder, mode, n, ratio, pairs)
@@ -132,6 +169,9 @@ def main():
             file_system_type(memory) == "tmpfs":
         in_memory = in_memory_ratios()
         measure(bench, memory, in_memory, pairs)
+        # The targets are stated for the work without the disk.
+        for ratio in TARGETS:
+            ratio.target = None
     repetitions = int(os.environ.get("LOOP_REPETITIONS", "8"))
     print("loop: Google Benchmark's own, %d repetitions" % repetitions, flush=True)
     loops = [("loop " + ("in memory" if file_system_type(folder) == "tmpfs" else "on disk"),
@@ -139,7 +179,11 @@ def main():
     if in_memory:
         loops.append(("loop in memory", loop_medians(bench, memory, repetitions)))
     show_load("after")
-    print("\n== ratios: median of the per-pair ratios, 95% interval for it (order statistics)")
+    print("\n== following the changes in memory: a change's time kept less its time not kept,"
+          "\n   median of the per-pair differences, 95% interval for it")
+    report_change_cost(change_cost)
+    print("\n== ratios: median of the per-pair ratios, 95%% interval for it (order statistics)%s"
+          % ("; on disk, for reference" if in_memory else ""))
     print(HEADER)
     for ratio in TARGETS:
         report(ratio)
@@ -149,7 +193,7 @@ def main():
     for _, _, ratio in SHARES:
         report(ratio)
     if in_memory:
-        print("\n== without the disk (for reference): the same in-process pairs with the files in"
+        print("\n== without the disk (the targets): the same in-process pairs with the files in"
               "\n   /dev/shm, where a sync costs nothing; then what the file costs each side on"
               "\n   this disk (median on disk less median in memory)")
         for ratio in in_memory:

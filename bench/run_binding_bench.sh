@@ -6,6 +6,11 @@
 # two processes taking turns (bench/run_binding_bench.py says how):
 #   QSettings by hand / binding at 1,000 widgets   target >= 3
 #   QSettings by hand / binding at 100 widgets     target >= 1
+# (each restore and save with one value changed between them; when the
+# files are on a disk, the targets are stated for the files in /dev/shm and
+# the ratios on disk are shown for reference), and what following the
+# changes in memory costs one widget change at 1,000 widgets (target at
+# most 2 us),
 # and the shares of the binding's restore and save spent walking the widget
 # tree (its two walks) and in the widget kinds' captures and applies, each
 # timed where it happens; and, when the files are on a disk, the in-process

@@ -17,6 +17,26 @@
 /// @code
 ///   formkeeper::FormState::keep(&dialog);
 /// @endcode
+///
+/// Changes are followed in memory, from the widgets' own change signals:
+/// isModified() says whether the form differs from the state last restored
+/// or saved (the baseline), isDefault() whether it shows its design values
+/// (those it had when the FormState was made); revert() and
+/// restoreDefaults() put either back without touching the file. Only values
+/// a user sets count: window geometry, the current page, splitter sizes,
+/// header columns and the docks' and toolbars' layout are kept, but never
+/// make a form modified or other than its design, and revert and
+/// restoreDefaults leave them as they are.
+///
+/// A preferences dialog with the standard buttons (Ok saves and closes,
+/// Apply saves, Cancel and Close discard, Reset reverts, Restore Defaults
+/// puts the design values back; each enabled only when it would do
+/// something):
+///
+/// @code
+///   formkeeper::FormState* state = formkeeper::FormState::keep(&dialog);
+///   state->setButtons(ui.buttonBox);
+/// @endcode
 #pragma once
 
 #include <QObject>
@@ -29,6 +49,7 @@
 #include "formkeeper/user_config.h"
 #include "formkeeper/widget_form.h"
 
+class QDialogButtonBox;
 class QLineEdit;
 class QWidget;
 
@@ -225,13 +246,68 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   /// WidgetKind in widget_form.h).
   void addKind(std::shared_ptr<const KindAdapter> kind);
 
+  /// Whether some kept widget shows a value other than the baseline: the
+  /// state last restored or saved (by this FormState). False before the
+  /// first successful restore or save, and false again once the user undoes
+  /// the change. Followed in memory from the widgets' change signals (a
+  /// widget of an application's class, through the notify signal of its
+  /// user property, else at the next operation); the layout of the form
+  /// (window geometry, current page, splitter sizes, header columns, docks
+  /// and toolbars) never counts. Widgets made after the last operation count
+  /// from the next restore, save, revert or restoreDefaults.
+  bool isModified() const;
+  /// Whether every kept widget shows its design value: the value it had when
+  /// the FormState was made (a widget first met later: the value it had
+  /// then). The layout of the form never counts (see isModified).
+  bool isDefault() const;
+  /// Puts the baseline back (see isModified), through the widget kinds,
+  /// without touching the file: the values last restored or saved, and for
+  /// widgets the file had no entry for, the values they had then (their
+  /// design values after a restore made right away, as keep() does). Before
+  /// any restore or save, the design values. The layout of the form stays as
+  /// it is. A kind that throws leaves its text in errorString().
+  void revert();
+  /// Puts the design values back (see isDefault), through the widget kinds,
+  /// without touching the file; the baseline stays, so the form is modified
+  /// when they differ from it. The layout of the form stays as it is.
+  void restoreDefaults();
+
+  /// For a form that is a QDialog: whether it is saved only when accepted.
+  /// On, automatic saving (setAutoSave) saves when the dialog is accepted
+  /// and at nothing else: not when it is rejected (Cancel, Esc, the title
+  /// bar's close button), hidden, deleted, nor when the application quits or
+  /// the session ends while it is open; and a rejected dialog is reverted
+  /// (revert), so that shown again it shows the saved state. Off by default
+  /// (a dialog is then saved when it closes, as any window); setButtons
+  /// turns it on. No effect on other forms.
+  void setDiscardOnReject(bool on);
+  /// Whether a dialog is saved only when accepted (see setDiscardOnReject).
+  bool discardOnReject() const;
+
+  /// Wires the standard buttons of buttons (a QDialogButtonBox of the form)
+  /// and takes over its accepted() and rejected() signals (disconnecting
+  /// them from the dialog's accept() and reject(), as Designer connects
+  /// them). Ok, and any other button of the accept role (also Enter and
+  /// click()), saves, and lets the dialog accept only when the save
+  /// succeeded; Apply saves; Cancel, Close and the other buttons of the
+  /// reject role revert and let the dialog reject; Reset reverts;
+  /// Restore Defaults calls restoreDefaults(). Apply and Reset are enabled
+  /// only while the form is modified, Restore Defaults only while it is not
+  /// default. A failed save (Ok, Apply) keeps the dialog open, emits
+  /// saveFailed and shows why in a warning box opened without blocking
+  /// (object name "formkeeperSaveFailed", parented to the form). Turns
+  /// setDiscardOnReject on, so a dialog rejected in any way is reverted
+  /// with or without automatic saving. nullptr lets the buttons go.
+  void setButtons(QDialogButtonBox* buttons);
+
   /// The form as the keeper sees it, for options this class does not wrap.
   /// Only while the constructor's setup succeeded (it fails only when memory
   /// runs out, leaving errorString() set).
   WidgetForm& widgetForm();
 
  Q_SIGNALS:
-  /// An automatic save failed; message is errorString().
+  /// An automatic save, or one of a button of setButtons, failed; message
+  /// is errorString().
   void saveFailed(const QString& message);
   /// Another process replaced, changed or deleted the state file, from the
   /// form's first restore() or save() on (a watch on the file's folder; the
@@ -239,6 +315,11 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   /// second of the change; with setLiveRestore(true), after the changes
   /// are restored.
   void fileChanged();
+  /// The answer of isModified() changed; emitted only when it does (a
+  /// restore or save that leaves it as it was emits nothing).
+  void modifiedChanged(bool modified);
+  /// The answer of isDefault() changed; emitted only when it does.
+  void defaultChanged(bool isDefault);
 
  protected:
   /// The automatic saves (see setAutoSave): watches the form's show, close

@@ -8,12 +8,16 @@
 #include "formkeeper/form_state.h"
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QTimer>
@@ -27,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "change_tracker.h"
 #include "error_text.h"
 #include "file_watch.h"
 #include "formkeeper/errors.h"
@@ -141,6 +146,40 @@ class FORMKEEPER_QT_NO_EXPORT FormState::Private {
   // saves); while Qt's destructors of the form run, its dynamic type is
   // their class instead.
   const std::type_info* form_type_ = nullptr;
+
+  // Changes, defaults and dialogs (below the automatic saves).
+  enum class Done { kRestore, kSave };
+  // The design values, taken when the FormState is made.
+  void StartTracking();
+  // Before an operation that applies or captures values: the widgets'
+  // change signals wait for AfterOperation.
+  void HoldChanges() { tracker_.Hold(); }
+  // After an operation: follows the form as the operation walked it, takes
+  // its values as the baseline when it succeeded, and returns ok.
+  bool AfterOperation(bool ok, Done operation);
+  // revert and restoreDefaults: the form walked, then target applied.
+  void ApplyTracked(qt::ChangeTracker::Target target);
+  // Whether the dialog's accept alone saves and its reject reverts.
+  bool DialogDecides() const { return discard_on_reject_ && !dialog_.isNull(); }
+  void ConnectDialog();
+  void Accepted();
+  void Rejected();
+  // The buttons of setButtons.
+  void OkClicked();
+  void CancelClicked();
+  bool SaveOrSayWhy();
+  void UpdateButtons();
+
+  qt::ChangeTracker tracker_;
+  // The form as a dialog (nullptr for other forms), as it was made: while
+  // Qt's destructors of a dialog run it is no longer one.
+  QPointer<QDialog> dialog_;
+  bool discard_on_reject_ = false;
+  bool dialog_connected_ = false;
+  // The Ok button saved; the accept it leads to need not save again.
+  bool ok_saved_ = false;
+  QPointer<QDialogButtonBox> buttons_;
+  std::vector<QMetaObject::Connection> button_connections_;
 };
 
 FormState::FormState(QWidget* form, const QString& filePath, QObject* parent)
@@ -152,7 +191,7 @@ FormState::FormState(QWidget* form, const QString& filePath, QObject* parent)
     d_->keeper_ = std::make_unique<TUserConfig>(*d_->form_, d_->kinds_);
     d_->keeper_->SetPolicy(KeeperPolicy::Library());
     d_->keeper_->SetReport(&d_->report_);
-
+    d_->StartTracking();
   } catch (...) {
     d_->form_.reset();
     // Left without a form: every operation fails with this text.
@@ -263,29 +302,44 @@ bool FormState::Private::Run(const char* what, Operation operation) {
 
 bool FormState::restore() {
   Private& d = *d_;
-  return d.Run("restore", [&d](TUserConfig& keeper, const std::string& path) {
+  d.HoldChanges();
+  const bool ok = d.Run("restore", [&d](TUserConfig& keeper, const std::string& path) {
     keeper.LoadFromFile2(path);
     d.Acknowledge();
   });
+  return d.AfterOperation(ok, Private::Done::kRestore);
 }
 
 bool FormState::save() {
   Private& d = *d_;
-  return d.Run("save", [&d](TUserConfig& keeper, const std::string& path) {
+  d.HoldChanges();
+  const bool ok = d.Run("save", [&d](TUserConfig& keeper, const std::string& path) {
     // The default place may not exist yet; an explicit folder is the
     // caller's to make.
     if (d.default_path_) MakeFolders(QFileInfo(d.file_path_).absolutePath());
     keeper.SaveToFile2(path);
     d.Acknowledge();
   });
+  return d.AfterOperation(ok, Private::Done::kSave);
 }
 
 void FormState::Private::FileChanged() {
   if (live_restore_) {
-    Run("live restore", [this](TUserConfig& keeper, const std::string& path) {
+    // Unchanged here, the form takes the file as its new baseline; with
+    // changes of the user here, those stay changes (and the widgets the
+    // file moved count as changed too, until the next save or revert).
+    const bool modified = tracker_.Modified();
+    HoldChanges();
+    const bool ok = Run("live restore", [this](TUserConfig& keeper, const std::string& path) {
       keeper.LoadChangesFromFile2(path);
       Acknowledge();
     });
+    tracker_.Release();
+    if (ok && !modified) {
+      tracker_.TakeBaseline();
+    } else {
+      tracker_.Recount();
+    }
   }
   Q_EMIT q_->fileChanged();
 }
@@ -382,6 +436,11 @@ bool FormState::Private::DestroyedInPart() const {
 bool FormState::eventFilter(QObject* watched, QEvent* event) try {
   Private& d = *d_;
   if (!d.auto_save_ || watched != d.widget_.data()) return QObject::eventFilter(watched, event);
+  // A dialog that saves when accepted saves on nothing else (its close
+  // rejects it).
+  if (d.DialogDecides() && event->type() != QEvent::Show) {
+    return QObject::eventFilter(watched, event);
+  }
   switch (event->type()) {
     case QEvent::Show:
       d.saved_since_shown_ = false;
@@ -438,7 +497,7 @@ bool FormState::Private::AutoSave() {
 }
 
 void FormState::Private::CommitData(QSessionManager& manager) try {
-  if (widget_.isNull()) return;
+  if (widget_.isNull() || DialogDecides()) return;
   if (!AutoSave() && keep_open_on_failure_) manager.cancel();
 } catch (...) {
   // Nothing escapes into Qt's signal delivery (memory running out, a slot
@@ -446,7 +505,7 @@ void FormState::Private::CommitData(QSessionManager& manager) try {
 }
 
 void FormState::Private::AboutToQuit() try {
-  if (widget_.isNull() || saved_since_shown_) return;
+  if (widget_.isNull() || saved_since_shown_ || DialogDecides()) return;
   AutoSave();
 } catch (...) {
   // Nothing escapes into Qt's signal delivery (memory running out, a slot
@@ -508,6 +567,189 @@ void FormState::addKind(std::shared_ptr<const KindAdapter> kind) {
   } catch (...) {
     d_->error_ = ErrorText(std::current_exception());
   }
+}
+
+// ---------------------------------------------------------------------------
+// Changes, defaults and revert: the ChangeTracker follows the widgets the
+// operations walk; restore and save hold its change signals while they run
+// and give it their result after.
+
+void FormState::Private::StartTracking() {
+  QWidget* form = widget_.data();
+  if (form == nullptr) return;
+  dialog_ = qobject_cast<QDialog*>(form);
+  // The design values: the form as it is made, walked on its own so that
+  // the keeper's form is first walked by the first operation, as ever.
+  WidgetForm design(form);
+  design.Refresh();
+  tracker_.Follow(design, kinds_);
+  tracker_.Recount();
+  connect(&tracker_, &qt::ChangeTracker::modifiedChanged, q_, [this](bool modified) {
+    UpdateButtons();
+    Q_EMIT q_->modifiedChanged(modified);
+  });
+  connect(&tracker_, &qt::ChangeTracker::defaultChanged, q_, [this](bool is_default) {
+    UpdateButtons();
+    Q_EMIT q_->defaultChanged(is_default);
+  });
+}
+
+bool FormState::Private::AfterOperation(bool ok, Done operation) {
+  tracker_.Release();
+  try {
+    // A restore that found no file walked nothing and changed nothing: the
+    // widgets followed are those of the last walk.
+    const bool walked =
+        form_ != nullptr && form_->Walked() &&
+        (operation == Done::kSave || !report_.controls.empty() || !report_.unknown_entries.empty());
+    if (walked && !widget_.isNull()) tracker_.Follow(*form_, kinds_);
+    if (ok) {
+      tracker_.TakeBaseline();
+    } else {
+      tracker_.Recount();
+    }
+  } catch (...) {
+    // Only memory can run out here; the operation's own result stands.
+    qCWarning(LoggingCategory, "%s: changes not followed: %s", qUtf8Printable(file_path_),
+              qUtf8Printable(ErrorText(std::current_exception())));
+  }
+  return ok;
+}
+
+void FormState::Private::ApplyTracked(qt::ChangeTracker::Target target) {
+  if (form_ == nullptr || widget_.isNull()) return;
+  error_.clear();
+  try {
+    // Widgets made since the last operation are met now.
+    form_->Refresh();
+    tracker_.Follow(*form_, kinds_);
+    tracker_.Apply(target);
+  } catch (...) {
+    error_ = ErrorText(std::current_exception());
+    qCWarning(LoggingCategory, "%s %s failed: %s",
+              target == qt::ChangeTracker::Target::kBaseline ? "revert" : "restoreDefaults",
+              qUtf8Printable(file_path_), qUtf8Printable(error_));
+  }
+}
+
+bool FormState::isModified() const { return d_->tracker_.Modified(); }
+bool FormState::isDefault() const { return d_->tracker_.Default(); }
+void FormState::revert() { d_->ApplyTracked(qt::ChangeTracker::Target::kBaseline); }
+void FormState::restoreDefaults() { d_->ApplyTracked(qt::ChangeTracker::Target::kDesign); }
+
+// ---------------------------------------------------------------------------
+// Dialogs: saved when accepted, reverted when rejected; the standard buttons.
+
+void FormState::setDiscardOnReject(bool on) try {
+  d_->discard_on_reject_ = on;
+  if (on) d_->ConnectDialog();
+} catch (...) {
+  d_->error_ = ErrorText(std::current_exception());
+}
+
+bool FormState::discardOnReject() const { return d_->discard_on_reject_; }
+
+void FormState::Private::ConnectDialog() {
+  if (dialog_.isNull() || dialog_connected_) return;
+  dialog_connected_ = true;
+  connect(dialog_.data(), &QDialog::accepted, q_, [this] { Accepted(); });
+  connect(dialog_.data(), &QDialog::rejected, q_, [this] { Rejected(); });
+}
+
+void FormState::Private::Accepted() try {
+  if (!discard_on_reject_) return;  // the hide saves, as for any window
+  if (ok_saved_) return;            // the Ok button saved already
+  if (auto_save_) AutoSave();
+} catch (...) {
+  // Nothing escapes into Qt's signal delivery.
+}
+
+void FormState::Private::Rejected() try {
+  if (discard_on_reject_) q_->revert();
+} catch (...) {
+  // Nothing escapes into Qt's signal delivery.
+}
+
+bool FormState::Private::SaveOrSayWhy() {
+  if (q_->save()) return true;
+  Q_EMIT q_->saveFailed(error_);
+  // Shown without blocking: the dialog stays open behind it, and nothing
+  // waits for the user to read it.
+  QWidget* form = widget_.data();
+  auto* box = new QMessageBox(
+      QMessageBox::Warning,
+      form != nullptr && !form->windowTitle().isEmpty() ? form->windowTitle()
+                                                        : QStringLiteral("Settings"),
+      QStringLiteral("The settings could not be saved."), QMessageBox::Ok, form);
+  box->setObjectName(QStringLiteral("formkeeperSaveFailed"));
+  box->setInformativeText(error_);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+  return false;
+}
+
+void FormState::Private::OkClicked() try {
+  if (!SaveOrSayWhy()) return;  // the dialog stays open
+  if (dialog_.isNull()) return;
+  ok_saved_ = true;
+  dialog_->accept();
+  ok_saved_ = false;
+} catch (...) {
+  ok_saved_ = false;
+}
+
+void FormState::Private::CancelClicked() try {
+  if (dialog_.isNull()) {
+    q_->revert();
+  } else {
+    dialog_->reject();  // which reverts
+  }
+} catch (...) {
+  // Nothing escapes into Qt's signal delivery.
+}
+
+void FormState::Private::UpdateButtons() {
+  QDialogButtonBox* box = buttons_.data();
+  if (box == nullptr) return;
+  const bool modified = tracker_.Modified();
+  for (const QDialogButtonBox::StandardButton which :
+       {QDialogButtonBox::Apply, QDialogButtonBox::Reset}) {
+    if (QPushButton* button = box->button(which)) button->setEnabled(modified);
+  }
+  if (QPushButton* button = box->button(QDialogButtonBox::RestoreDefaults))
+    button->setEnabled(!tracker_.Default());
+}
+
+void FormState::setButtons(QDialogButtonBox* buttons) try {
+  Private& d = *d_;
+  for (const QMetaObject::Connection& connection : d.button_connections_) disconnect(connection);
+  d.button_connections_.clear();
+  d.buttons_ = buttons;
+  if (buttons == nullptr) return;
+  setDiscardOnReject(true);
+  // The box's own signals are ours now: Designer connects them to the
+  // dialog's accept() and reject(), which would close it without a save.
+  disconnect(buttons, &QDialogButtonBox::accepted, nullptr, nullptr);
+  disconnect(buttons, &QDialogButtonBox::rejected, nullptr, nullptr);
+  auto& c = d.button_connections_;
+  c.push_back(connect(buttons, &QDialogButtonBox::accepted, this, [&d] { d.OkClicked(); }));
+  c.push_back(connect(buttons, &QDialogButtonBox::rejected, this, [&d] { d.CancelClicked(); }));
+  if (QPushButton* apply = buttons->button(QDialogButtonBox::Apply)) {
+    c.push_back(connect(apply, &QPushButton::clicked, this, [&d] {
+      try {
+        d.SaveOrSayWhy();
+      } catch (...) {
+        // Nothing escapes into Qt's signal delivery.
+      }
+    }));
+  }
+  if (QPushButton* reset = buttons->button(QDialogButtonBox::Reset))
+    c.push_back(connect(reset, &QPushButton::clicked, this, &FormState::revert));
+  if (QPushButton* defaults = buttons->button(QDialogButtonBox::RestoreDefaults))
+    c.push_back(connect(defaults, &QPushButton::clicked, this, &FormState::restoreDefaults));
+  d.UpdateButtons();
+} catch (...) {
+  d_->error_ = ErrorText(std::current_exception());
 }
 
 }  // namespace formkeeper

@@ -46,6 +46,14 @@ inline bool SkipsReadOnly(bool read_only, const WidgetComponent& component) {
 inline constexpr char kReadOnlyReason[] =
     "read-only (a display field): kept only when the application asks for it";
 
+// widget_kinds.cpp
+// Whether kind keeps how the form is laid out rather than a value its user
+// sets (window geometry, the current page, splitter sizes, header columns,
+// docks and toolbars): kept, but never making a form modified or other
+// than its design, and left alone by revert and restoreDefaults.
+bool IsLayoutKind(const KindAdapter& kind);
+// Whether kind is one of WidgetKinds() (not an application's).
+bool IsBuiltInKind(const KindAdapter& kind);
 // Watches the main windows of root's tree that have named docks or
 // toolbars (root itself included), so that their places are known should
 // such a window be saved while it is destroyed.
