@@ -71,12 +71,14 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   ~FormState() override;
 
   /// The one call: a FormState owned by form (destroyed with it), restored
-  /// now and saving automatically (setAutoSave). A failed restore is logged
-  /// and left in errorString(); the form then keeps its state. Returns
-  /// nullptr only for a null form, or when memory ran out (logged). Options and kinds set on it afterwards
-  /// count from the next operation; to have them in the first restore, make
-  /// the FormState with form as its parent, set them, call restore() and
-  /// setAutoSave(true).
+  /// now and saving automatically (setAutoSave). A QDialog is saved only
+  /// when it is accepted, and reverted when it is rejected
+  /// (setDiscardOnReject); any other window when it goes away. A failed
+  /// restore is logged and left in errorString(); the form then keeps its
+  /// state. Returns nullptr only for a null form, or when memory ran out
+  /// (logged). Options and kinds set on it afterwards count from the next
+  /// operation; to have them in the first restore, make the FormState with
+  /// form as its parent, set them, call restore() and setAutoSave(true).
   static FormState* keep(QWidget* form, const QString& filePath = QString());
 
   /// The file in the application's configuration folder
@@ -277,9 +279,10 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   /// and at nothing else: not when it is rejected (Cancel, Esc, the title
   /// bar's close button), hidden, deleted, nor when the application quits or
   /// the session ends while it is open; and a rejected dialog is reverted
-  /// (revert), so that shown again it shows the saved state. Off by default
-  /// (a dialog is then saved when it closes, as any window); setButtons
-  /// turns it on. No effect on other forms.
+  /// (revert), so that shown again it shows the saved state. On for a
+  /// dialog kept by keep(), and turned on by setButtons; off by default for
+  /// a FormState made directly (a dialog is then saved when it closes, as
+  /// any window). No effect on other forms.
   void setDiscardOnReject(bool on);
   /// Whether a dialog is saved only when accepted (see setDiscardOnReject).
   bool discardOnReject() const;

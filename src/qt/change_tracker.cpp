@@ -9,13 +9,16 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractSlider>
+#include <QAction>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaProperty>
@@ -349,6 +352,12 @@ void ChangeTracker::Connect(Record& record) {
     c.push_back(connect(plain, &QPlainTextEdit::textChanged, this, changed));
   } else if (auto* text = qobject_cast<QTextEdit*>(object)) {
     c.push_back(connect(text, &QTextEdit::textChanged, this, changed));
+  } else if (auto* keys = qobject_cast<QKeySequenceEdit*>(object)) {
+    c.push_back(connect(keys, &QKeySequenceEdit::keySequenceChanged, this, changed));
+  } else if (auto* calendar = qobject_cast<QCalendarWidget*>(object)) {
+    c.push_back(connect(calendar, &QCalendarWidget::selectionChanged, this, changed));
+  } else if (auto* action = qobject_cast<QAction*>(object)) {
+    c.push_back(connect(action, &QAction::toggled, this, changed));
   } else {
     tells_all = false;
     // An application's class: the notify signal of its user property.

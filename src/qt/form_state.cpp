@@ -241,6 +241,9 @@ FormState* FormState::keep(QWidget* form, const QString& filePath) {
               qUtf8Printable(ErrorText(std::current_exception())));
     return nullptr;
   }
+  // A dialog is saved when accepted and forgets what was typed before
+  // Cancel; any other window is saved when it goes away.
+  if (qobject_cast<QDialog*>(form) != nullptr) state->setDiscardOnReject(true);
   state->restore();
   state->setAutoSave(true);
   return state;

@@ -5,7 +5,9 @@
 // signals emitted exactly when an answer changes; a dialog that saves only
 // when accepted, however it ends; and the standard buttons of setButtons,
 // their enabling and a failed save on Ok.
+#include <QAction>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -16,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -183,6 +186,43 @@ std::vector<ValueCase> ValueCases() {
          w->setPlainText("design");
          return Steps{[w] { w->setPlainText("changed"); }, [w] { w->setPlainText("design"); }};
        }},
+      {"editable combo box, its typed text",
+       [](QWidget& root) {
+         auto* w = Named(new QComboBox(&root));
+         w->setEditable(true);
+         w->addItems({"localhost"});
+         return Steps{[w] { w->setEditText("10.0.0.7"); }, [w] { w->setEditText("localhost"); }};
+       }},
+      {"key sequence",
+       [](QWidget& root) {
+         auto* w = Named(new QKeySequenceEdit(QKeySequence("Ctrl+K"), &root));
+         return Steps{[w] { w->setKeySequence(QKeySequence("Ctrl+Shift+K")); },
+                      [w] { w->setKeySequence(QKeySequence("Ctrl+K")); }};
+       }},
+      {"calendar",
+       [](QWidget& root) {
+         auto* w = Named(new QCalendarWidget(&root));
+         w->setSelectedDate(QDate(2024, 5, 17));
+         return Steps{[w] { w->setSelectedDate(QDate(2024, 6, 1)); },
+                      [w] { w->setSelectedDate(QDate(2024, 5, 17)); }};
+       }},
+      {"checkable action",
+       [](QWidget& root) {
+         auto* w = Named(new QAction("Wrap", &root));
+         w->setCheckable(true);
+         return Steps{[w] { w->setChecked(true); }, [w] { w->setChecked(false); }};
+       }},
+      {"toggle button",
+       [](QWidget& root) {
+         auto* w = Named(new QPushButton("Bold", &root));
+         w->setCheckable(true);
+         return Steps{[w] { w->setChecked(true); }, [w] { w->setChecked(false); }};
+       }},
+      {"radio button in no group",
+       [](QWidget& root) {
+         auto* w = Named(new QRadioButton("alone", &root));
+         return Steps{[w] { w->setChecked(true); }, [w] { w->setChecked(false); }};
+       }},
   };
 }
 
@@ -272,6 +312,8 @@ TEST_F(BindingTest, LayoutIsKeptButNeverCounts) {
   auto* tree = new QTreeWidget(central);
   tree->setObjectName("tree");
   tree->setColumnCount(3);
+  auto* branch = new QTreeWidgetItem(tree, QStringList{"branch"});
+  new QTreeWidgetItem(branch, QStringList{"leaf"});
   auto* dock = new QDockWidget("dock");
   dock->setObjectName("dock");
   window.addDockWidget(Qt::LeftDockWidgetArea, dock);
@@ -286,7 +328,7 @@ TEST_F(BindingTest, LayoutIsKeptButNeverCounts) {
   ASSERT_TRUE(state.save());
   const std::string before = ReadBytes(kFormFile);
   for (const char* name :
-       {"WINDOW=", "TABS=", "STACK=", "TOOLBOX=", "TREE=", "DOCK=", "TOOLBAR="}) {
+       {"WINDOW=", "TABS=", "STACK=", "TOOLBOX=", "TREE=", "TREE.EXPANDED=", "DOCK=", "TOOLBAR="}) {
     EXPECT_THAT(before, HasSubstr(name)) << "kept";
   }
   QSignalSpy modified(&state, &FormState::modifiedChanged);
@@ -296,6 +338,7 @@ TEST_F(BindingTest, LayoutIsKeptButNeverCounts) {
   toolbox->setCurrentIndex(1);
   splitter->setSizes({10, 300});
   tree->header()->resizeSection(0, 150);
+  tree->expandItem(branch);
   window.addDockWidget(Qt::RightDockWidgetArea, dock);
   window.addToolBar(Qt::BottomToolBarArea, toolbar);
   QCoreApplication::processEvents();
@@ -308,6 +351,7 @@ TEST_F(BindingTest, LayoutIsKeptButNeverCounts) {
   EXPECT_EQ(stack->currentIndex(), 1);
   EXPECT_EQ(toolbox->currentIndex(), 1);
   EXPECT_EQ(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+  EXPECT_TRUE(branch->isExpanded());
   ASSERT_TRUE(state.save());
   EXPECT_NE(ReadBytes(kFormFile), before) << "and the layout is still kept";
   edit->setText("changed");
@@ -429,7 +473,7 @@ TEST_F(BindingTest, DialogSavesOnlyWhenAcceptedAndRevertsWhenRejected) {
     WriteBytes(kPrefsFile, previous);
     PreferencesDialog dialog;
     FormState* state = FormState::keep(&dialog, kPrefsFile);
-    state->setDiscardOnReject(true);
+    EXPECT_TRUE(state->discardOnReject()) << "keep() makes a dialog discard";
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.ui.proxyHostEdit->setText("edited");
@@ -441,7 +485,7 @@ TEST_F(BindingTest, DialogSavesOnlyWhenAcceptedAndRevertsWhenRejected) {
   // Deleted while shown: not accepted, so not saved.
   WriteBytes(kPrefsFile, previous);
   auto* dialog = new PreferencesDialog;
-  FormState::keep(dialog, kPrefsFile)->setDiscardOnReject(true);
+  FormState::keep(dialog, kPrefsFile);
   dialog->show();
   dialog->ui.proxyHostEdit->setText("edited");
   delete dialog;

@@ -334,7 +334,17 @@ TEST_F(BindingTest, AFolderThatCannotBeMadeIsNamedWithItsCause) {
 }
 
 // ---------------------------------------------------------------------------
-// The one call: restore now, save when the window goes away.
+// The one call: restore now, save when the window goes away. The settings
+// dialog stands for any window here: it is told to save as one
+// (setDiscardOnReject(false)), where a dialog kept by keep() alone is saved
+// only when accepted (form_changes_test).
+
+// keep() for form, saving as any window does.
+FormState* KeepAsWindow(QWidget* form, const QString& file) {
+  FormState* state = FormState::keep(form, file);
+  if (state != nullptr) state->setDiscardOnReject(false);
+  return state;
+}
 
 void Quit() {
   // What the application does on its way out, without leaving the tests.
@@ -348,7 +358,7 @@ TEST_F(BindingTest, KeepRestoresNowAndSavesOnceWhenTheWindowCloses) {
     ASSERT_TRUE(FormState(&first, kStateFile).save());
   }
   SettingsDialog dialog;
-  FormState* state = FormState::keep(&dialog, kStateFile);
+  FormState* state = KeepAsWindow(&dialog, kStateFile);
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(state->parent(), &dialog);
   EXPECT_EQ(dialog.ui.nameEdit->text(), "from the first run");
@@ -378,7 +388,7 @@ TEST_F(BindingTest, KeepRestoresNowAndSavesOnceWhenTheWindowCloses) {
 // saves, until it is turned on again.
 TEST_F(BindingTest, AutomaticSavingTurnedOffSavesNoMore) {
   SettingsDialog dialog;
-  FormState* state = FormState::keep(&dialog, kStateFile);
+  FormState* state = KeepAsWindow(&dialog, kStateFile);
   ASSERT_NE(state, nullptr);
   ASSERT_TRUE(state->autoSave());
   state->setAutoSave(false);
@@ -402,7 +412,7 @@ TEST_F(BindingTest, AutomaticSavingTurnedOffSavesNoMore) {
 // A kept window deleted while it is shown is saved as it goes.
 TEST_F(BindingTest, KeptWindowDeletedWhileShownIsSaved) {
   auto* dialog = new SettingsDialog;
-  FormState::keep(dialog, kStateFile);
+  KeepAsWindow(dialog, kStateFile);
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
   dialog->ui.nameEdit->setText("deleted");
@@ -503,7 +513,7 @@ TEST_F(BindingTest, ShownFormDeletedWithoutClosingIsSavedWholeOrNotAtAll) {
       fs::remove(kStateFile);
       if (last_run) WriteBytes(kStateFile, previous);
       QWidget* form = c.make();
-      FormState::keep(form, kStateFile);
+      KeepAsWindow(form, kStateFile);
       form->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
       for (QLineEdit* edit : form->findChildren<QLineEdit*>()) edit->setText("session");
@@ -535,7 +545,7 @@ TEST_F(BindingTest, RefusedCloseSavesAndTheQuitSavesAgain) {
    protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
   } dialog;
-  FormState::keep(&dialog, kStateFile);
+  KeepAsWindow(&dialog, kStateFile);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   dialog.ui.nameEdit->setText("refused");
@@ -553,7 +563,7 @@ TEST_F(BindingTest, FailedAutomaticSaveIsSignalledAndMayKeepTheWindowOpen) {
   for (const bool keep_open : {false, true}) {
     SCOPED_TRACE(keep_open ? "keep open" : "close anyway");
     SettingsDialog dialog;
-    FormState* state = FormState::keep(&dialog, "no such folder/state.txt");
+    FormState* state = KeepAsWindow(&dialog, "no such folder/state.txt");
     state->setKeepOpenOnSaveFailure(keep_open);
     QSignalSpy failed(state, &FormState::saveFailed);
     dialog.show();
