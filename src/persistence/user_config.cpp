@@ -272,6 +272,19 @@ namespace {
 // nothing more than it always did).
 void DecodeEntries(std::string_view bytes, const KeeperPolicy& policy, EntryList& entries,
                    TextDamage* damage, std::string* text) {
+  // A library form's own file, UTF-8 with a mark and nothing wrong in it,
+  // is read as it is: no repaired copy of its text is needed (*text is
+  // only for the notes on a damaged file).
+  if (policy.lenient_reading && bytes.starts_with("\xEF\xBB\xBF") && IsValidUtf8(bytes.substr(3)) &&
+      std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && c != '\t' && c != '\r' && c != '\n';
+      })) {
+    *damage = TextDamage{};
+    text->clear();
+    entries.LoadFromBytes(bytes, "UTF-8");
+    return;
+  }
   *text = DecodeStateTextLenient(bytes, DefaultCodePage(), damage);
   if (!policy.lenient_reading) {
     entries.LoadFromBytes(bytes, DefaultCodePage());
