@@ -44,9 +44,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "memory_form.h"
 #include "formkeeper/entry_list.h"
 #include "formkeeper/user_config.h"
+#include "memory_form.h"
 
 namespace formkeeper {
 namespace {
@@ -160,7 +160,8 @@ testing::MemoryEdit& FirstEdit(MemoryForm& form) {
 // A save alone (classic_save, merge_save, noop_save) of a form of its own
 // built like the workload's.
 Operation PolicySave(const std::string& kind, const std::string& tag, const std::string& path) {
-  std::shared_ptr<MemoryForm> form = tag == "19" ? testing::BuildMainWindow() : MixedForm(std::stoi(tag));
+  std::shared_ptr<MemoryForm> form =
+      tag == "19" ? testing::BuildMainWindow() : MixedForm(std::stoi(tag));
   auto keeper = std::make_shared<TUserConfig>(*form);
   if (kind != "classic_save") keeper->SetPolicy(KeeperPolicy::Library());
   keeper->SaveToFile2(path);

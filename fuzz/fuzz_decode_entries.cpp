@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz_check.h"
 #include "formkeeper/entry_list.h"
 #include "formkeeper/fields.h"
+#include "fuzz_check.h"
 #include "lenient_text.h"
 
 namespace formkeeper::fuzz {

@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "memory_form.h"
-#include "scratch_folder.h"
-#include "formkeeper/entry_list.h"
 #include "formkeeper/code_page.h"
+#include "formkeeper/entry_list.h"
 #include "formkeeper/fields.h"
 #include "formkeeper/keeper_policy.h"
 #include "formkeeper/user_config.h"
+#include "fuzz_check.h"
+#include "memory_form.h"
+#include "scratch_folder.h"
 
 namespace formkeeper::fuzz {
 

@@ -100,11 +100,10 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   /// Applies the file's entries to the form's widgets. A missing file is no
   /// error (nothing changes). Invalid bytes in the file are read as U+FFFD
   /// and every other entry is restored; report().notes and a logged warning
-  /// say how many bytes were invalid and which entries they touched. Returns false only when the file exists and
-  /// cannot be read (then no widget was touched), or for a failure that is
-  /// not the file's content (the form is gone, an application's kind threw,
-  /// memory ran out); bad content never fails: values that do not fit are
-  /// rejected one by one and reported.
+  /// say how many bytes were invalid and which entries they touched. Returns false only when the
+  /// file exists and cannot be read (then no widget was touched), or for a failure that is not the
+  /// file's content (the form is gone, an application's kind threw, memory ran out); bad content
+  /// never fails: values that do not fit are rejected one by one and reported.
   bool restore();
 
   /// Writes the state of every kept widget to the file, atomically: on
@@ -113,10 +112,9 @@ class FORMKEEPER_QT_EXPORT FormState : public QObject {
   /// instance may have left it (setMergeOnSave), waits up to 5 seconds for
   /// another instance's save or restore of it, copies a file that did not
   /// read cleanly to "<file>.bak" before replacing it, and writes nothing
-  /// when the file already holds exactly what it would write. The default file's folder is created if needed
-  /// (when it cannot be, errorString() names the first folder that could
-  /// not be made and why: `Cannot create folder "<path>". <reason>`); the
-  /// folder of an explicit path is not.
+  /// when the file already holds exactly what it would write. The default file's folder is created
+  /// if needed (when it cannot be, errorString() names the first folder that could not be made and
+  /// why: `Cannot create folder "<path>". <reason>`); the folder of an explicit path is not.
   bool save();
 
   /// Why the last restore or save failed, in the state file's own words;

@@ -74,8 +74,8 @@
 /// Expanded items: the items of a tree view that are expanded and shown
 /// (every item above them expanded too), each as the path of its first
 /// column's texts from the top, joined with "/", a list of paths in one
-/// field. Inside a text a backslash is written "\\", a "/" "\/", and every
-/// character below 32 "\xHH"; reading undoes these, and any other
+/// field. Inside a text a backslash is written `\\`, a "/" `\/`, and every
+/// character below 32 `\xHH`; reading undoes these, and any other
 /// backslash stands for itself. An item shown in the list is expanded and
 /// every other shown item collapsed; items whose paths are the same share
 /// one state. At most 1,000 paths are written (the first in the tree's
@@ -180,13 +180,14 @@
 /// entries move in the file, which changes nothing.) Non-widget objects such
 /// as a QButtonGroup or a QAction count; layouts do not (they hold nothing
 /// to keep, and Qt deletes a window's layout before it hides the window it
-/// destroys). An object's second entry comes right after it; the actions a
-/// menu bar, menu or toolbar shows (and the root's own) that the walk has
-/// not met come after its children. The walk does not enter the insides of Qt's composite widgets (spin
-/// boxes, combo boxes, item views, text edits, key sequence edits, the
-/// standard dialogs), nor a child window of the form (a dialog created with
-/// the form as parent, which is a form of its own). A floating dock or toolbar is no such
-/// window: it stays part of its main window's form.
+/// destroys). An object's second entry comes right after it; the actions a menu
+/// bar, menu or toolbar shows (and the root's own) that the walk has not met
+/// come after its children. The walk does not enter the insides of Qt's
+/// composite widgets (spin boxes, combo boxes, item views, text edits, key
+/// sequence edits, the standard dialogs), nor a child window of the form (a
+/// dialog created with the form as parent, which is a form of its own). A
+/// floating dock or toolbar is no such window: it stays part of its main
+/// window's form.
 ///
 /// Checking a check box from the file emits toggled() and stateChanged() as
 /// setChecked does; clicked() is not emitted.

@@ -173,7 +173,8 @@ class ReportWriter {
     const std::unordered_set<std::string> set(names.begin(), names.end());
     for (size_t i = 0; i < written_; ++i) {
       ControlReport& control = report_->controls[i];
-      if (control.outcome != ControlOutcome::kWritten || !set.contains(UpperCaseName(control.name))) {
+      if (control.outcome != ControlOutcome::kWritten ||
+          !set.contains(UpperCaseName(control.name))) {
         continue;
       }
       control.outcome = ControlOutcome::kConflict;
@@ -471,8 +472,9 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
           continue;
         }
         if (verdict == kBreaksLine) {
-          report.Add(std::move(name), *kind,
-                     KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
+          report.Add(
+              std::move(name), *kind,
+              KindResult::Skipped("its text holds a line break, which an entry cannot hold"));
           continue;
         }
         if ((verdict == kFittedLine || verdict == kFittedEmpty) && extras.fitted_names != nullptr) {
@@ -738,10 +740,9 @@ bool TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entrie
       }
       save_filter_(merged);
     }
-    if (result->Count() == 0 && !(current != nullptr && !damage.Clean() &&
-                                  policy_.keep_damaged_copy)) {
-      return current == nullptr ? platform::ComposeResult::kKeep
-                                : platform::ComposeResult::kDelete;
+    if (result->Count() == 0 &&
+        !(current != nullptr && !damage.Clean() && policy_.keep_damaged_copy)) {
+      return current == nullptr ? platform::ComposeResult::kKeep : platform::ComposeResult::kDelete;
     }
     *out = result->Count() == 0 ? std::string() : result->ToBytes(code_page);
     if (policy_.skip_unchanged_save && current != nullptr && *current == *out) {
@@ -770,7 +771,8 @@ bool TUserConfig::Private::SaveComposed(const std::string& fn, EntryList& entrie
         const std::string_view piece = *current;
         platform::ReplaceFile(bak, std::span<const std::string_view>(&piece, 1));
       }
-      report.AddNote("\"" + full_path + "\" did not read cleanly: its previous content is kept in \"" +
+      report.AddNote("\"" + full_path +
+                     "\" did not read cleanly: its previous content is kept in \"" +
                      platform::ExpandFileName(bak) + "\"");
     }
     if (result->Count() == 0) return platform::ComposeResult::kDelete;

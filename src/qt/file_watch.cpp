@@ -30,8 +30,8 @@ FileIdentity IdentifyFile(const QString& path) {
   identity.exists = true;
   identity.id = static_cast<uint64_t>(st.st_ino);
   identity.size = static_cast<int64_t>(st.st_size);
-  identity.modified_ns =
-      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + static_cast<int64_t>(st.st_mtim.tv_nsec);
+  identity.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                         static_cast<int64_t>(st.st_mtim.tv_nsec);
 #else
   const QFileInfo info(path);
   if (!info.exists()) return identity;
@@ -60,8 +60,9 @@ class SharedWatcher {
       shared->watcher_ = watcher;
       QObject::connect(watcher, &QFileSystemWatcher::directoryChanged,
                        [](const QString& folder) { shared->Changed(folder); });
-      QObject::connect(watcher, &QFileSystemWatcher::fileChanged,
-                       [](const QString& file) { shared->Changed(QFileInfo(file).absolutePath()); });
+      QObject::connect(watcher, &QFileSystemWatcher::fileChanged, [](const QString& file) {
+        shared->Changed(QFileInfo(file).absolutePath());
+      });
     }
     return shared;
   }

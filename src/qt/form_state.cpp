@@ -77,10 +77,10 @@ void MakeFolders(const QString& folder) {
   }
   for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
     if (fs::create_directory(*path, error) || !error) continue;
-    throw FileCreateError(QStringLiteral("Cannot create folder \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(FromPath(*path)),
-                                   QString::fromLocal8Bit(error.message()))
-                              .toStdString());
+    throw FileCreateError(
+        QStringLiteral("Cannot create folder \"%1\". %2")
+            .arg(QDir::toNativeSeparators(FromPath(*path)), QString::fromLocal8Bit(error.message()))
+            .toStdString());
   }
 }
 
@@ -541,9 +541,7 @@ void FormState::setReadOnlyKept(bool kept) {
   if (d_->form_ != nullptr) d_->form_->SetReadOnlyKept(kept);
 }
 
-bool FormState::readOnlyKept() const {
-  return d_->form_ != nullptr && d_->form_->ReadOnlyKept();
-}
+bool FormState::readOnlyKept() const { return d_->form_ != nullptr && d_->form_->ReadOnlyKept(); }
 
 void FormState::setReadOnlyKept(const QWidget* widget, bool kept) {
   if (d_->form_ == nullptr || widget == nullptr) return;

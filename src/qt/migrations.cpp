@@ -97,7 +97,8 @@ void Migration::setValue(const QString& name, const QString& value) {
   const int line = d_->entries_.IndexOf(key);
   // An entry keeps the spelling of its name; a new one is written as the
   // keeper writes names.
-  const std::string spelled = line >= 0 ? std::string(d_->entries_.NameAt(line)) : UpperCaseName(key);
+  const std::string spelled =
+      line >= 0 ? std::string(d_->entries_.NameAt(line)) : UpperCaseName(key);
   d_->entries_.SetValue(spelled, qt::Utf8(value));
 }
 

@@ -70,8 +70,7 @@ StoredForm::StoredForm(const QString& filePath) {
     try {
       // The encoding FormState hands the keeper a path in.
       // Read as FormState's restore reads it (invalid bytes as U+FFFD).
-      LoadStateFile(QFile::encodeName(filePath).toStdString(), d->entries,
-                    KeeperPolicy::Library());
+      LoadStateFile(QFile::encodeName(filePath).toStdString(), d->entries, KeeperPolicy::Library());
     } catch (...) {
       d->entries.Clear();
       d->error = qt::ErrorText(std::current_exception());
@@ -100,11 +99,11 @@ bool StoredForm::contains(const QString& widgetName) const {
 QString StoredForm::text(const QString& widgetName, const QString& fallback) const {
   // An editable combo box's typed text, in an entry of its own, read as a
   // line edit's text.
-  const std::optional<QString> typed = Private::Answer(
-      d.get(), widgetName + QStringLiteral(".TEXT"), std::optional<QString>(),
-      [](const FieldList& fields) -> std::optional<QString> {
-        return qt::ToQString(*qt::ReadExactLineText(fields));
-      });
+  const std::optional<QString> typed =
+      Private::Answer(d.get(), widgetName + QStringLiteral(".TEXT"), std::optional<QString>(),
+                      [](const FieldList& fields) -> std::optional<QString> {
+                        return qt::ToQString(*qt::ReadExactLineText(fields));
+                      });
   if (typed) return *typed;
   return Private::Answer(d.get(), widgetName, fallback, [&](const FieldList& fields) -> QString {
     // A combo box's current item (or a list's or radio group's selected

@@ -74,9 +74,8 @@ class MultiLineTextKind final : public WidgetKind<QWidget> {
   // paragraphs and frames become line breaks here.
   static QString Text(const QWidget& widget) {
     const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget);
-    const QTextDocument* document = plain != nullptr
-                                        ? plain->document()
-                                        : qobject_cast<const QTextEdit*>(&widget)->document();
+    const QTextDocument* document =
+        plain != nullptr ? plain->document() : qobject_cast<const QTextEdit*>(&widget)->document();
     QString text = document->toRawText();
     for (QChar& c : text) {
       const char16_t unit = c.unicode();

@@ -4,9 +4,9 @@
 #include "formkeeper/widget_form.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QColorDialog>
@@ -230,21 +230,13 @@ class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
     bool read_only_kept = false;
   };
   // How an object's kind is decided.
-  enum class Decide {
-    kByClass,
-    kGroupBox,
-    kTextEdit,
-    kButtonGroup,
-    kButton,
-    kAction,
-    kPerObject
-  };
+  enum class Decide { kByClass, kGroupBox, kTextEdit, kButtonGroup, kButton, kAction, kPerObject };
   // What the walk needs to know of a class, found once per class.
   struct ClassInfo {
     bool enter = true;  // walk its children
     Decide decide = Decide::kByClass;
-    bool radio = false;  // a QRadioButton
-    bool stack = false;  // a QStackedWidget: its pages in page order
+    bool radio = false;          // a QRadioButton
+    bool stack = false;          // a QStackedWidget: its pages in page order
     bool action = false;         // a QAction
     bool shows_actions = false;  // a menu bar, menu or toolbar
     // The second entry its objects may have (kWhole: none).

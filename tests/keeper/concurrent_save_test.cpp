@@ -111,7 +111,9 @@ using ConcurrentSaveTest = test::InTempFolder;
 TEST_F(ConcurrentSaveTest, ChangesToDifferentControlsAreBothKept) {
   int kept = 0;
   for (int run = 0; run < kRuns; ++run) {
-    test::WriteBytes(kFile, "\xEF\xBB\xBF" "A=a1\r\nB=b1\r\n");
+    test::WriteBytes(kFile,
+                     "\xEF\xBB\xBF"
+                     "A=a1\r\nB=b1\r\n");
     const std::string outcomes = RaceTwo("A", "one", "B", "two");
     EXPECT_EQ(outcomes, "ss") << "run " << run;
     if (FileValue("A") == "one" && FileValue("B") == "two") ++kept;
@@ -122,14 +124,18 @@ TEST_F(ConcurrentSaveTest, ChangesToDifferentControlsAreBothKept) {
 TEST_F(ConcurrentSaveTest, OfTwoChangesToOneControlTheLaterSaveWinsAndReportsTheConflict) {
   int right = 0;
   for (int run = 0; run < kRuns; ++run) {
-    test::WriteBytes(kFile, "\xEF\xBB\xBF" "A=a1\r\nB=b1\r\n");
+    test::WriteBytes(kFile,
+                     "\xEF\xBB\xBF"
+                     "A=a1\r\nB=b1\r\n");
     const std::string outcomes = RaceTwo("A", "one", "A", "two");
     // The later save found the other's value: it reports the conflict and
     // its value is the one in the file.
     const bool one_later = outcomes == "cs" && FileValue("A") == "one";
     const bool two_later = outcomes == "sc" && FileValue("A") == "two";
-    if ((one_later || two_later) && FileValue("B") == "b1") ++right;
-    else ADD_FAILURE() << "run " << run << ": " << outcomes << ", A=" << FileValue("A");
+    if ((one_later || two_later) && FileValue("B") == "b1")
+      ++right;
+    else
+      ADD_FAILURE() << "run " << run << ": " << outcomes << ", A=" << FileValue("A");
   }
   EXPECT_EQ(right, kRuns);
 }
@@ -149,7 +155,9 @@ class HeldLock {
 };
 
 TEST_F(ConcurrentSaveTest, ASaveWaitsForAnotherInstancesLock) {
-  test::WriteBytes(kFile, "\xEF\xBB\xBF" "A=a1\r\n");
+  test::WriteBytes(kFile,
+                   "\xEF\xBB\xBF"
+                   "A=a1\r\n");
   MemoryForm form;
   form.Add<MemoryEdit>("A", "mine");
   TUserConfig keeper(form);
@@ -165,7 +173,9 @@ TEST_F(ConcurrentSaveTest, ASaveWaitsForAnotherInstancesLock) {
 }
 
 TEST_F(ConcurrentSaveTest, ALockHeldPastTheWaitFailsWithTheUsualError) {
-  test::WriteBytes(kFile, "\xEF\xBB\xBF" "A=a1\r\n");
+  test::WriteBytes(kFile,
+                   "\xEF\xBB\xBF"
+                   "A=a1\r\n");
   MemoryForm form;
   form.Add<MemoryEdit>("A", "mine");
   TUserConfig classic(form);
@@ -174,8 +184,7 @@ TEST_F(ConcurrentSaveTest, ALockHeldPastTheWaitFailsWithTheUsualError) {
   TUserConfig waiting(form);
   waiting.SetPolicy(policy);
   HeldLock lock;
-  const std::string usual =
-      test::MessageOf<FileCreateError>([&] { classic.SaveToFile2(kFile); });
+  const std::string usual = test::MessageOf<FileCreateError>([&] { classic.SaveToFile2(kFile); });
   EXPECT_NE(usual, "no exception");
   EXPECT_EQ(test::MessageOf<FileCreateError>([&] { waiting.SaveToFile2(kFile); }), usual);
   EXPECT_EQ(FileValue("A"), "a1");

@@ -30,13 +30,13 @@
 namespace formkeeper {
 namespace {
 
+using test::ReadBytes;
+using test::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using testing::MemoryEdit;
 using testing::MemoryForm;
-using test::ReadBytes;
-using test::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -91,10 +91,10 @@ TEST_F(PolicyTest, MergingSaveKeepsWhatAnotherInstanceChanged) {
   const std::vector<std::string> restored = {"A=a1", "X=unknown", "B=b1", "C=c1"};
   struct Case {
     const char* what;
-    bool restore;                                // restore first (a baseline)
-    std::vector<std::string> initial;            // empty: no file
-    std::function<void(Instance&)> here;         // this instance's changes
-    std::vector<std::string> there;              // the file at the save; empty: as restored
+    bool restore;                         // restore first (a baseline)
+    std::vector<std::string> initial;     // empty: no file
+    std::function<void(Instance&)> here;  // this instance's changes
+    std::vector<std::string> there;       // the file at the save; empty: as restored
     std::vector<std::string> expected;
     std::vector<std::string> conflicts;
   };
@@ -103,32 +103,91 @@ TEST_F(PolicyTest, MergingSaveKeepsWhatAnotherInstanceChanged) {
   };
   const auto nothing = [](Instance&) {};
   const Case cases[] = {
-      {"changed here only", true, restored, set("A", "here"), {},
-       {"A=here", "X=unknown", "B=b1", "C=c1"}, {}},
-      {"changed there only", true, restored, nothing, {"A=a1", "X=unknown", "B=there", "C=c1"},
-       {"A=a1", "X=unknown", "B=there", "C=c1"}, {}},
-      {"different controls changed here and there", true, restored, set("A", "here"),
-       {"A=a1", "X=unknown", "B=there", "C=c1"}, {"A=here", "X=unknown", "B=there", "C=c1"}, {}},
-      {"the same control changed here and there: ours wins", true, restored, set("B", "here"),
-       {"A=a1", "X=unknown", "B=there", "C=c1"}, {"A=a1", "X=unknown", "B=here", "C=c1"}, {"B"}},
-      {"the same change here and there is no conflict", true, restored, set("B", "same"),
-       {"A=a1", "X=unknown", "B=same", "C=c1"}, {"A=a1", "X=unknown", "B=same", "C=c1"}, {}},
+      {"changed here only",
+       true,
+       restored,
+       set("A", "here"),
+       {},
+       {"A=here", "X=unknown", "B=b1", "C=c1"},
+       {}},
+      {"changed there only",
+       true,
+       restored,
+       nothing,
+       {"A=a1", "X=unknown", "B=there", "C=c1"},
+       {"A=a1", "X=unknown", "B=there", "C=c1"},
+       {}},
+      {"different controls changed here and there",
+       true,
+       restored,
+       set("A", "here"),
+       {"A=a1", "X=unknown", "B=there", "C=c1"},
+       {"A=here", "X=unknown", "B=there", "C=c1"},
+       {}},
+      {"the same control changed here and there: ours wins",
+       true,
+       restored,
+       set("B", "here"),
+       {"A=a1", "X=unknown", "B=there", "C=c1"},
+       {"A=a1", "X=unknown", "B=here", "C=c1"},
+       {"B"}},
+      {"the same change here and there is no conflict",
+       true,
+       restored,
+       set("B", "same"),
+       {"A=a1", "X=unknown", "B=same", "C=c1"},
+       {"A=a1", "X=unknown", "B=same", "C=c1"},
+       {}},
       // A file without an entry for a control takes this form's value.
-      {"no entry there, changed here", true, restored, set("C", "here"),
-       {"A=a1", "X=unknown", "B=b1"}, {"A=a1", "X=unknown", "B=b1", "C=here"}, {}},
-      {"no entry there, unchanged here", true, restored, nothing,
-       {"A=a1", "X=unknown", "B=b1"}, {"A=a1", "X=unknown", "B=b1", "C=c1"}, {}},
-      {"cleared here", true, restored, set("A", ""), {},
-       {"A=\"\"", "X=unknown", "B=b1", "C=c1"}, {}},
-      {"unknown entries stay in their place", true, restored, set("C", "here"),
+      {"no entry there, changed here",
+       true,
+       restored,
+       set("C", "here"),
+       {"A=a1", "X=unknown", "B=b1"},
+       {"A=a1", "X=unknown", "B=b1", "C=here"},
+       {}},
+      {"no entry there, unchanged here",
+       true,
+       restored,
+       nothing,
+       {"A=a1", "X=unknown", "B=b1"},
+       {"A=a1", "X=unknown", "B=b1", "C=c1"},
+       {}},
+      {"cleared here",
+       true,
+       restored,
+       set("A", ""),
+       {},
+       {"A=\"\"", "X=unknown", "B=b1", "C=c1"},
+       {}},
+      {"unknown entries stay in their place",
+       true,
+       restored,
+       set("C", "here"),
        {"Y=new", "A=a1", "X=unknown", "B=b1", "C=c1", "Z=last"},
-       {"Y=new", "A=a1", "X=unknown", "B=b1", "C=here", "Z=last"}, {}},
-      {"no baseline: all ours, unknown entries stay", false, restored, nothing,
-       {"A=a1", "X=unknown", "B=there", "C=c1"}, {"A=a0", "X=unknown", "B=b0", "C=c0"}, {}},
-      {"restored without a file: the file made meanwhile counts", true, {}, set("A", "here"),
-       {"B=there", "X=unknown"}, {"B=there", "X=unknown", "A=here", "C=c0"}, {}},
-      {"no file at all: the whole state", true, {}, set("A", "here"), {},
-       {"A=here", "B=b0", "C=c0"}, {}},
+       {"Y=new", "A=a1", "X=unknown", "B=b1", "C=here", "Z=last"},
+       {}},
+      {"no baseline: all ours, unknown entries stay",
+       false,
+       restored,
+       nothing,
+       {"A=a1", "X=unknown", "B=there", "C=c1"},
+       {"A=a0", "X=unknown", "B=b0", "C=c0"},
+       {}},
+      {"restored without a file: the file made meanwhile counts",
+       true,
+       {},
+       set("A", "here"),
+       {"B=there", "X=unknown"},
+       {"B=there", "X=unknown", "A=here", "C=c0"},
+       {}},
+      {"no file at all: the whole state",
+       true,
+       {},
+       set("A", "here"),
+       {},
+       {"A=here", "B=b0", "C=c0"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -208,15 +267,24 @@ TEST(LenientTextTest, EachMaximalInvalidSubpartIsOneReplacement) {
   };
   const Case cases[] = {
       {"valid text is unchanged", kBom + "A=\xC3\xA9t\xC3\xA9\r\n", "A=\xC3\xA9t\xC3\xA9\r\n", 0},
-      {"at the start of a line", kBom + "\xFF" "A=1\r\n", r + "A=1\r\n", 1},
+      {"at the start of a line",
+       kBom + "\xFF"
+              "A=1\r\n",
+       r + "A=1\r\n", 1},
       {"in the middle of a value", kBom + "A=x\xFFy\r\n", "A=x" + r + "y\r\n", 1},
       {"at the end of a line", kBom + "A=x\xFF\r\nB=2\r\n", "A=x" + r + "\r\nB=2\r\n", 1},
       {"in a name", kBom + "N\xC3M=1\r\n", "N" + r + "M=1\r\n", 1},
       {"a sequence cut short at the end of the file", kBom + "A=\xF0\x9F\x98", "A=" + r, 3},
       {"an overlong form is two", kBom + "A=\xC0\x80", "A=" + r + r, 2},
       {"a surrogate is three", kBom + "A=\xED\xA0\x80", "A=" + r + r + r, 3},
-      {"without a mark, read as UTF-8", "A=\xF0\x9F\x98" "B", "A=" + r + "B", 3},
-      {"UTF-16LE with a lone surrogate", std::string("\xFF\xFE" "A\0=\0\x00\xD8x\0", 10),
+      {"without a mark, read as UTF-8",
+       "A=\xF0\x9F\x98"
+       "B",
+       "A=" + r + "B", 3},
+      {"UTF-16LE with a lone surrogate",
+       std::string("\xFF\xFE"
+                   "A\0=\0\x00\xD8x\0",
+                   10),
        "A=" + r + "x", 2},
       {"UTF-16BE with a final odd byte", std::string("\xFE\xFF\0A\0=\0", 7), "A=" + r, 1},
   };
@@ -296,7 +364,10 @@ TEST_F(PolicyTest, ADamagedFileIsCopiedOnceBeforeItIsReplaced) {
 }
 
 TEST_F(PolicyTest, ABinaryFileCountsAsDamaged) {
-  const std::string binary("\x7F" "ELF\x02\x01\x01\0\0\0A=1", 14);
+  const std::string binary(
+      "\x7F"
+      "ELF\x02\x01\x01\0\0\0A=1",
+      14);
   WriteBytes(kFile, binary);
   Instance one;
   one.keeper.LoadFromFile2(kFile);
@@ -436,7 +507,8 @@ void RenameOldToA(EntryList& entries) {
   EntryList renamed;
   for (int i = 0; i < entries.Count(); ++i) {
     const std::string name(entries.NameAt(i));
-    renamed.Append((name == "OLD" ? std::string("A") : name) + "=" + std::string(entries.ValueAt(i)));
+    renamed.Append((name == "OLD" ? std::string("A") : name) + "=" +
+                   std::string(entries.ValueAt(i)));
   }
   entries = renamed;
 }

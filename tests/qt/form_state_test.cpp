@@ -310,7 +310,8 @@ TEST_F(BindingTest, AFolderThatCannotBeMadeIsNamedWithItsCause) {
                                    fs::perms::others_read | fs::perms::others_exec);
        },
        "Org", "Permission denied"},
-      {"a file in the way", [](const fs::path& home) {
+      {"a file in the way",
+       [](const fs::path& home) {
          fs::create_directories(home);
          WriteBytes((home / "Org").string(), "not a folder");
        },
@@ -530,8 +531,8 @@ TEST_F(BindingTest, ShownFormDeletedWithoutClosingIsSavedWholeOrNotAtAll) {
       } else {
         // The last run's state stays as it was, nothing half-written beside it.
         EXPECT_EQ(ReadBytes(kStateFile), last_run ? previous : "");
-        EXPECT_EQ(files, last_run ? std::vector<std::string>{kStateFile}
-                                  : std::vector<std::string>{});
+        EXPECT_EQ(files,
+                  last_run ? std::vector<std::string>{kStateFile} : std::vector<std::string>{});
         EXPECT_TRUE(log.Has(QtWarningMsg, "not saved: the form was deleted while shown"));
       }
     }
@@ -800,7 +801,9 @@ struct TwoEdits {
 // FormState carries the restored state to the save, so each save keeps the
 // other's change, and a widget both changed is logged as a conflict.
 TEST_F(BindingTest, SavesOfTwoInstancesMergeAndReportAConflict) {
-  WriteBytes(kStateFile, "\xEF\xBB\xBF" "FIRST=1\r\nSECOND=2\r\n");
+  WriteBytes(kStateFile,
+             "\xEF\xBB\xBF"
+             "FIRST=1\r\nSECOND=2\r\n");
   TwoEdits one, two;
   FormState a(&one.root, kStateFile), b(&two.root, kStateFile);
   EXPECT_TRUE(a.mergeOnSave());
@@ -811,7 +814,9 @@ TEST_F(BindingTest, SavesOfTwoInstancesMergeAndReportAConflict) {
   two.second->setText(QStringLiteral("b"));
   ASSERT_TRUE(a.save());
   ASSERT_TRUE(b.save());
-  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBF" "FIRST=a\r\nSECOND=b\r\n");
+  EXPECT_EQ(ReadBytes(kStateFile),
+            "\xEF\xBB\xBF"
+            "FIRST=a\r\nSECOND=b\r\n");
 
   one.second->setText(QStringLiteral("mine"));
   LogRecorder log;
@@ -819,17 +824,24 @@ TEST_F(BindingTest, SavesOfTwoInstancesMergeAndReportAConflict) {
   ASSERT_EQ(a.report().controls.size(), 2u);
   EXPECT_EQ(a.report().controls[1].outcome, ControlOutcome::kConflict);
   EXPECT_TRUE(log.Has(QtInfoMsg, "second (edit box) conflict"));
-  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBF" "FIRST=a\r\nSECOND=mine\r\n");
+  EXPECT_EQ(ReadBytes(kStateFile),
+            "\xEF\xBB\xBF"
+            "FIRST=a\r\nSECOND=mine\r\n");
 
   // Without merging, a save writes the whole state: b's stale view of FIRST
   // goes over a's change.
   b.setMergeOnSave(false);
   ASSERT_TRUE(b.save());
-  EXPECT_EQ(ReadBytes(kStateFile), "\xEF\xBB\xBF" "FIRST=1\r\nSECOND=b\r\n");
+  EXPECT_EQ(ReadBytes(kStateFile),
+            "\xEF\xBB\xBF"
+            "FIRST=1\r\nSECOND=b\r\n");
 }
 
 TEST_F(BindingTest, ADamagedFileIsRestoredAsFarAsItGoesAndKeptBesideIt) {
-  const std::string damaged = "\xEF\xBB\xBF" "FIRST=x\xFF" "y\r\nSECOND=2\r\n";
+  const std::string damaged =
+      "\xEF\xBB\xBF"
+      "FIRST=x\xFF"
+      "y\r\nSECOND=2\r\n";
   WriteBytes(kStateFile, damaged);
   TwoEdits one;
   FormState state(&one.root, kStateFile);

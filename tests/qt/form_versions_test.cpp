@@ -95,12 +95,12 @@ TEST_F(BindingTest, RenamedWidgetGetsItsOldEntryWithoutVersions) {
   ASSERT_TRUE(state.restore());
   EXPECT_EQ(name->text(), "Ada");
   ASSERT_TRUE(state.save());
-  EXPECT_EQ(Lines(), std::vector<std::string>{"USERNAMEEDIT=Ada"}) << "no version entry without one";
+  EXPECT_EQ(Lines(), std::vector<std::string>{"USERNAMEEDIT=Ada"})
+      << "no version entry without one";
 }
 
 TEST_F(BindingTest, NewerFileIsRestoredAsFarAsItFitsAndNeverWrittenBackOlder) {
-  WriteBytes(kStateFile,
-             StateFileBytes({"formkeeper.version=7", "NAME=Ada", "FUTUREBOX=1"}));
+  WriteBytes(kStateFile, StateFileBytes({"formkeeper.version=7", "NAME=Ada", "FUTUREBOX=1"}));
   QWidget form;
   QLineEdit* name = Edit(&form, "name");
   FormState state(&form, kStateFile);

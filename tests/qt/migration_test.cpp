@@ -121,11 +121,11 @@ TEST(MigrationRunnerTest, StepsRunInOrderOnceAndOnlyForOlderFiles) {
     std::vector<std::string> entries;
   };
   const Case cases[] = {
-      {{"A=x"}, {1, 2}, {"C=x"}},                               // no version: 1
-      {{"formkeeper.version=1", "A=x"}, {1, 2}, {"C=x"}},       // said so
-      {{"formkeeper.version=2", "B=x"}, {2}, {"C=x"}},          // one step to go
-      {{"B=x", "formkeeper.version=3"}, {}, {"B=x"}},           // up to date
-      {{"formkeeper.version=junk", "A=x"}, {1, 2}, {"C=x"}},    // unreadable: 1
+      {{"A=x"}, {1, 2}, {"C=x"}},                             // no version: 1
+      {{"formkeeper.version=1", "A=x"}, {1, 2}, {"C=x"}},     // said so
+      {{"formkeeper.version=2", "B=x"}, {2}, {"C=x"}},        // one step to go
+      {{"B=x", "formkeeper.version=3"}, {}, {"B=x"}},         // up to date
+      {{"formkeeper.version=junk", "A=x"}, {1, 2}, {"C=x"}},  // unreadable: 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.front());

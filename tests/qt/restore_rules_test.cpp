@@ -22,8 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSlider>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -334,10 +334,8 @@ TEST_F(BindingTest, ClassicModeReplacesTheItemsAndReportsAnIndexThatDidNotFit) {
 // item the user could not choose now leaves the selection as it was.
 TEST_F(BindingTest, ClassicModeRejectsAnIndexAtAnItemThatCannotBeChosen) {
   const RejectCase cases[] = {
-      {"ROWS=A,B,C,D;2", "row 2 cannot be selected"},
-      {"ROWS=A,B,C,D;3", "row 3 is disabled"},
-      {"CHOICE=A,B,C;2", "item 2 is disabled"},
-      {"SIZES=S,M;1", "button 1 is disabled"},
+      {"ROWS=A,B,C,D;2", "row 2 cannot be selected"}, {"ROWS=A,B,C,D;3", "row 3 is disabled"},
+      {"CHOICE=A,B,C;2", "item 2 is disabled"},       {"SIZES=S,M;1", "button 1 is disabled"},
       {"SIZES=S,M;7", "button 1 is disabled"},  // clamped onto it
       {"FIXED=X,Y;0", "the list takes no selection"},
   };

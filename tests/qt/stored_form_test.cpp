@@ -453,8 +453,7 @@ TEST_F(BindingTest, StoredFormGivesAnEditableComboBoxItsTypedText) {
   ASSERT_TRUE(state.restore());
   EXPECT_EQ(combo->currentText(), " 10.0.0.7:5432 ");
   EXPECT_EQ(StoredForm(kStateFile).text("Server"), combo->currentText());
-  EXPECT_EQ(StoredForm(kStateFile).items("Server"),
-            QStringList({"localhost:5432", "db:5432"}));
+  EXPECT_EQ(StoredForm(kStateFile).items("Server"), QStringList({"localhost:5432", "db:5432"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -20,13 +20,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/bounded_read.h"
 #include "platform/file_errors.h"
@@ -91,7 +91,8 @@ class LockWait {
   bool Sleep() {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline_) return false;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step_, deadline_ - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(step_, deadline_ - now));
     step_ = std::min(step_ * 2, std::chrono::milliseconds(20));
     return true;
   }
@@ -337,8 +338,8 @@ std::string WriteTempFile(const std::string& dir, const std::string& base, Piece
 int OpenToReplace(const std::string& full_path, Fd* file, struct stat* st, std::string* target) {
   for (int attempt = 0;; ++attempt) {
     int open_err = 0;
-    file->Reset(OpenFollowingPermittedLinks(
-        full_path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, target, &open_err));
+    file->Reset(OpenFollowingPermittedLinks(full_path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                                            target, &open_err));
     if (!file->valid()) return open_err;
     if (flock(file->get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return EWOULDBLOCK;
     // Other flock errors (a file system without locks) leave us unlocked but
@@ -347,8 +348,7 @@ int OpenToReplace(const std::string& full_path, Fd* file, struct stat* st, std::
     if (!S_ISREG(st->st_mode)) return EINVAL;
     // Still the file at that name (lstat: a link put there since is not it).
     struct stat now {};
-    if (lstat(target->c_str(), &now) == 0 && now.st_dev == st->st_dev &&
-        now.st_ino == st->st_ino) {
+    if (lstat(target->c_str(), &now) == 0 && now.st_dev == st->st_dev && now.st_ino == st->st_ino) {
       return 0;
     }
     // Replaced between our open and our lock by another saver: once more.
@@ -512,8 +512,8 @@ int OpenToCompose(const std::string& full_path, LockWait& wait, Fd* file, struct
   for (;;) {
     *created = false;
     int open_err = 0;
-    file->Reset(OpenFollowingPermittedLinks(
-        full_path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, target, &open_err));
+    file->Reset(OpenFollowingPermittedLinks(full_path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                                            target, &open_err));
     if (!file->valid()) {
       if (open_err != ENOENT) return open_err;
       // target is where the new file goes (links followed). O_EXCL: of two
@@ -533,8 +533,7 @@ int OpenToCompose(const std::string& full_path, LockWait& wait, Fd* file, struct
     if (fstat(file->get(), st) != 0) return errno;
     if (!S_ISREG(st->st_mode)) return EINVAL;
     struct stat now {};
-    if (lstat(target->c_str(), &now) == 0 && now.st_dev == st->st_dev &&
-        now.st_ino == st->st_ino) {
+    if (lstat(target->c_str(), &now) == 0 && now.st_dev == st->st_dev && now.st_ino == st->st_ino) {
       return 0;
     }
     // Replaced (or removed) between our open and our lock by another saver:

@@ -253,9 +253,8 @@ std::string ReadFile(const std::string& fn, uint64_t max_size, int wait_ms) {
   LockWait wait(wait_ms);
   Handle file;
   for (;;) {
-    file.Reset(CreateFileW(Widen(fn).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                           nullptr));
+    file.Reset(CreateFileW(Widen(fn).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.valid()) break;
     const DWORD err = GetLastError();
     if (err == ERROR_SHARING_VIOLATION && wait.Sleep()) continue;
@@ -278,9 +277,8 @@ std::string ReadThrough(HANDLE file, uint64_t max_size, const std::string& full_
       expected, max_size,
       [&](char* buffer, size_t want) -> size_t {
         DWORD got = 0;
-        if (!::ReadFile(file, buffer,
-                        static_cast<DWORD>(std::min<size_t>(want, size_t{1} << 30)), &got,
-                        nullptr)) {
+        if (!::ReadFile(file, buffer, static_cast<DWORD>(std::min<size_t>(want, size_t{1} << 30)),
+                        &got, nullptr)) {
           const DWORD err = GetLastError();
           if (err == ERROR_BROKEN_PIPE) return 0;  // a pipe whose writer is gone: the end
           ThrowOpen(full_path, err);
