@@ -34,19 +34,6 @@ void ForEachLine(std::string_view text, LineFn&& line) {
   }
 }
 
-// How often c occurs in text. Counted in blocks of 255 bytes with a
-// counter of one byte, which the compiler turns into 16 compares at a time
-// (a plain count took 2.5 instructions a byte).
-size_t CountOf(std::string_view text, char c) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); i += 255) {
-    uint8_t in_block = 0;
-    for (const char x : text.substr(i, 255)) in_block += x == c ? 1 : 0;
-    count += in_block;
-  }
-  return count;
-}
-
 int32_t NameSize(std::string_view line) {
   const size_t eq = line.find('=');
   return eq == std::string_view::npos ? -1 : static_cast<int32_t>(eq);
@@ -201,7 +188,7 @@ bool EntryList::Private::CutAsWritten(std::string_view text, size_t base) {
   // Each LF (found by memchr) ends a line whose CR comes right before it;
   // when as many CRs end lines as the text holds, it has no other.
   if (text.find('\0') != std::string_view::npos) return false;
-  const size_t crs = CountOf(text, '\r');
+  const size_t crs = chars::CountOf(text, '\r');
   lines_.reserve(crs);
   for (size_t start = 0; start < text.size();) {
     const size_t lf = text.find('\n', start);

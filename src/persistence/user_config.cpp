@@ -5,6 +5,7 @@
 // list as locals, so both are released on every path, also when a file error
 // is thrown.
 #include "formkeeper/user_config.h"
+#include "chars.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -85,18 +86,6 @@ bool AppendEntryName(std::string_view name, std::string* out) {
     *to++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
   return fit;
-}
-
-// How often c occurs in text. Counted in blocks of 255 bytes with a counter
-// of one byte, which the compiler turns into many compares at a time.
-size_t CountOf(std::string_view text, char c) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); i += 255) {
-    uint8_t in_block = 0;
-    for (const char x : text.substr(i, 255)) in_block += x == c ? 1 : 0;
-    count += in_block;
-  }
-  return count;
 }
 
 // A count as a piece of a capture's record.
@@ -574,7 +563,7 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
   // Every line added ends in the one CR LF appended after it, so a text
   // with more CRs or LFs than lines, or a NUL, holds a value that would
   // break its line.
-  if (CountOf(text, '\r') != lines || CountOf(text, '\n') != lines ||
+  if (chars::CountOf(text, '\r') != lines || chars::CountOf(text, '\n') != lines ||
       text.find('\0') != std::string::npos) {
     start_over();
     capture(Pass::kAppendChecked);
