@@ -205,6 +205,10 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
     // no entries are built (the caller knows them already): Capture
     // returns false.
     const std::string* same_record = nullptr;
+    // When set, the form's components are those of a walk made just now
+    // (by the restore that precedes this capture), and are not walked
+    // again.
+    bool just_walked = false;
   };
 
   // What the file held after the last save, when that save proved (or
@@ -240,7 +244,9 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
   // Reads fn and applies it to the controls (LoadFromFile2 without the
   // baseline). With keep, the controls whose entry in keep differs from
   // the baseline's are left as they are, and their names go to *kept.
-  void ApplyFile(const std::string& fn, ReportWriter& report, const EntryList* keep = nullptr,
+  // Returns whether it walked the form (not when the file could not be
+  // read).
+  bool ApplyFile(const std::string& fn, ReportWriter& report, const EntryList* keep = nullptr,
                  std::vector<std::string>* kept = nullptr);
   bool KeepsBaseline() const { return policy_.keep_baseline || policy_.merge_on_save; }
 
@@ -386,7 +392,7 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
   fields.SetCodePage(code_page);
   const bool note_fitting = extras.fitted_names != nullptr && !fields.CodePage().empty();
   KindCache kinds(*kinds_);
-  owner.Refresh();
+  if (!extras.just_walked) owner.Refresh();
   const int count = owner.ComponentCount();
   // Names within a form differ, so the lines are first simply appended to
   // one text and checked for a repeated name once at the end, which is much
@@ -777,13 +783,17 @@ void TUserConfig::LoadFromFile2(const std::string& fn) {
   // The baseline changes: what a save of the form would do changes with it.
   d.settled_.reset();
   ReportWriter report(d.report_);
-  d.ApplyFile(fn, report);
+  const bool walked = d.ApplyFile(fn, report);
   if (d.KeepsBaseline()) {
     // What the controls hold now, whatever the file did to them, is what a
-    // later save compares with.
+    // later save compares with. The form was walked a moment ago, and is
+    // not walked again: a control that the application added in answer to
+    // a restored value has no baseline, and so counts as changed here.
     EntryList baseline;
     ReportWriter silent(nullptr);
-    d.Capture(baseline, silent, d.WriteCodePage(), {});
+    Private::CaptureExtras extras;
+    extras.just_walked = walked;
+    d.Capture(baseline, silent, d.WriteCodePage(), extras);
     d.baseline_ = std::move(baseline);
   }
 }
@@ -803,14 +813,15 @@ void TUserConfig::LoadChangesFromFile2(const std::string& fn) {
   ReportWriter silent(nullptr);
   d.Capture(now, silent, d.WriteCodePage(), {});
   std::vector<std::string> kept;
-  d.ApplyFile(fn, report, &now, &kept);
+  Private::CaptureExtras extras;
+  extras.just_walked = d.ApplyFile(fn, report, &now, &kept);
   EntryList baseline;
-  d.Capture(baseline, silent, d.WriteCodePage(), {});
+  d.Capture(baseline, silent, d.WriteCodePage(), extras);
   for (const std::string& name : kept) baseline.SetValue(name, d.baseline_->Value(name));
   d.baseline_ = std::move(baseline);
 }
 
-void TUserConfig::Private::ApplyFile(const std::string& fn, ReportWriter& report,
+bool TUserConfig::Private::ApplyFile(const std::string& fn, ReportWriter& report,
                                      const EntryList* keep, std::vector<std::string>* kept) {
   Private& d = *this;
   const KeeperPolicy& policy = d.policy_;
@@ -819,7 +830,7 @@ void TUserConfig::Private::ApplyFile(const std::string& fn, ReportWriter& report
   // The whole file is read before any control is touched, so a file that
   // cannot be read leaves the form as it was.
   std::vector<std::string> notes;
-  if (!LoadStateFile(fn, entries, policy, report.active() ? &notes : nullptr)) return;
+  if (!LoadStateFile(fn, entries, policy, report.active() ? &notes : nullptr)) return false;
   for (std::string& note : notes) report.AddNote(std::move(note));
   if (d.load_filter_) d.load_filter_(entries, report.report());
   FieldList fields(';');
@@ -862,7 +873,7 @@ void TUserConfig::Private::ApplyFile(const std::string& fn, ReportWriter& report
     KindResult result = kind->Apply(*component, fields);
     report.Add(std::move(name), *kind, std::move(result));
   }
-  if (!report.active()) return;
+  if (!report.active()) return true;
   for (int line = 0; line < entries.Count(); ++line) {
     const std::string_view name = entries.NameAt(line);
     // Only the first line of a name counts as its entry.
@@ -870,6 +881,7 @@ void TUserConfig::Private::ApplyFile(const std::string& fn, ReportWriter& report
       report.AddUnknownEntry(name);
     }
   }
+  return true;
 }
 
 bool LoadStateFile(const std::string& fn, EntryList& entries, const KeeperPolicy& policy,
