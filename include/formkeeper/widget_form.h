@@ -331,6 +331,11 @@ class FORMKEEPER_QT_EXPORT WidgetForm : public ComponentOwner {
   /// Whether an object the last walk met has been destroyed since. The tree
   /// is not looked at, so this is safe while the root is being destroyed.
   bool LostSinceWalk() const;
+  /// A number for what the last walk found. A walk that finds the same
+  /// components as the one before (the same objects, names, parts, kind
+  /// keys and options, in the same order) keeps it; any other walk gets one
+  /// that no form has had before. 0 before the first walk.
+  qulonglong WalkGeneration() const;
 
   /// The list mode of every list kind without one of its own; kKeepItems by
   /// default.

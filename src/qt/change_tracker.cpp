@@ -98,13 +98,47 @@ bool ChangeTracker::Capture(Record& record) {
   return false;
 }
 
-void ChangeTracker::Follow(const ComponentOwner& form, const KindTable& kinds) {
+namespace {
+
+// The kind a component is followed by: nullptr for none, or a layout kind.
+const KindAdapter* FollowedKind(const KindTable& kinds, const Component& component) {
+  const KindAdapter* kind = kinds.Find(component);
+  return kind != nullptr && !IsLayoutKind(*kind) ? kind : nullptr;
+}
+
+}  // namespace
+
+bool ChangeTracker::StillFollowed(const WidgetForm& form, const KindTable& kinds) const {
+  if (form.WalkGeneration() == 0 || form.WalkGeneration() != followed_generation_ ||
+      &kinds != followed_kinds_) {
+    return false;
+  }
+  for (const auto& [index, kind] : per_object_kinds_) {
+    if (FollowedKind(kinds, *form.Components(index)) != kind) return false;
+  }
+  return true;
+}
+
+void ChangeTracker::Follow(const WidgetForm& form, const KindTable& kinds) {
+  if (StillFollowed(form, kinds)) {
+    // The same widgets: only a radio group box's buttons may have come or
+    // gone without the walk seeing it.
+    for (const std::unique_ptr<Record>& record : records_) {
+      QObject* object = record->component.Object();
+      if (record->group_box && object != nullptr && record->buttons != RadioButtons(*object)) {
+        Disconnect(*record);
+        Connect(*record);
+      }
+    }
+    return;
+  }
+  followed_generation_ = 0;
+  per_object_kinds_.clear();
   // Components of one key share a kind: one look-up per key, as the keeper
   // does (nullptr: not followed, no kind or a layout kind).
   std::unordered_map<const void*, const KindAdapter*> by_key;
-  const auto followed_kind = [&kinds](const Component& component) -> const KindAdapter* {
-    const KindAdapter* kind = kinds.Find(component);
-    return kind != nullptr && !IsLayoutKind(*kind) ? kind : nullptr;
+  const auto followed_kind = [&kinds](const Component& component) {
+    return FollowedKind(kinds, component);
   };
   const int count = form.ComponentCount();
   std::vector<std::unique_ptr<Record>> followed;
@@ -119,6 +153,7 @@ void ChangeTracker::Follow(const ComponentOwner& form, const KindTable& kinds) {
     const KindAdapter* kind = nullptr;
     if (key == nullptr) {
       kind = followed_kind(component);
+      per_object_kinds_.emplace_back(i, kind);
     } else if (const auto found = by_key.find(key); found != by_key.end()) {
       kind = found->second;
     } else {
@@ -175,6 +210,8 @@ void ChangeTracker::Follow(const ComponentOwner& form, const KindTable& kinds) {
     by_object_.insert(record->key, record);
     Connect(*record);
   }
+  followed_generation_ = form.WalkGeneration();
+  followed_kinds_ = &kinds;
 }
 
 void ChangeTracker::TakeBaseline() {

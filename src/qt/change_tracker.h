@@ -12,6 +12,7 @@
 #include <QObject>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formkeeper/control_kinds.h"
@@ -32,7 +33,10 @@ class FORMKEEPER_QT_NO_EXPORT ChangeTracker final : public QObject {
   // A widget met for the first time has its current values taken as its
   // design values and its baseline, and its change signals connected; one
   // no longer met is let go. Leaves the counts to Recount or TakeBaseline.
-  void Follow(const ComponentOwner& form, const KindTable& kinds);
+  void Follow(const WidgetForm& form, const KindTable& kinds);
+  // The kinds table changed: the next Follow decides every widget's kind
+  // again.
+  void KindsChanged() { followed_generation_ = 0; }
   // The values the widgets show become the baseline; from now on the form
   // can be modified.
   void TakeBaseline();
@@ -77,8 +81,17 @@ class FORMKEEPER_QT_NO_EXPORT ChangeTracker final : public QObject {
   void SetDiffers(Record& record, bool from_baseline, bool from_design);
   // Emits the signals whose answers changed since they were last emitted.
   void Announce();
+  // Whether the walk Follow was last given, found again, needs no Follow:
+  // the same components, and the same kinds for those decided per object.
+  bool StillFollowed(const WidgetForm& form, const KindTable& kinds) const;
 
   std::vector<std::unique_ptr<Record>> records_;
+  // The walk last followed, and its components whose kind is decided per
+  // object (no kind key) with the kind they had (nullptr: none, or a
+  // layout kind).
+  qulonglong followed_generation_ = 0;
+  const KindTable* followed_kinds_ = nullptr;
+  std::vector<std::pair<int, const KindAdapter*>> per_object_kinds_;
   QHash<const QObject*, Record*> by_object_;
   QHash<const QObject*, Record*> by_sender_;  // the SenderChanged connections only
   FieldList scratch_;

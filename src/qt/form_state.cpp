@@ -565,6 +565,7 @@ void FormState::addKind(std::shared_ptr<const KindAdapter> kind) {
   if (kind == nullptr) return;
   try {
     d_->kinds_.AddFirst(std::move(kind));
+    d_->tracker_.KindsChanged();
   } catch (...) {
     d_->error_ = ErrorText(std::current_exception());
   }

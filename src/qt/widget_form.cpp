@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -259,6 +260,9 @@ class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
   // submenus', a toolbar's) that the walk would not meet as its objects:
   // an action may live anywhere, or nowhere but in the menu.
   void ListShownActions(const QWidget& widget);
+  // Sets a component's options, noting whether they changed.
+  void SetOptions(WidgetComponent::Private& component, bool root, const void* key,
+                  ListMode list_mode, bool secret_allowed, bool read_only_kept);
   // The walk's next component, filled for object's part.
   WidgetComponent::Private& Next(QObject* object, const QString& name, WidgetPart part);
   // The key of object's second entry part.
@@ -274,6 +278,9 @@ class FORMKEEPER_QT_NO_EXPORT WidgetForm::Private {
   std::vector<WidgetComponent> components_;
   size_t walked_ = 0;  // entries filled by the walk under way
   bool walked_once_ = false;
+  // Whether the walk under way changed a component of the last walk.
+  bool walk_changed_ = false;
+  qulonglong generation_ = 0;
   std::unordered_map<const QObject*, Options> options_;
   std::unordered_map<const QMetaObject*, ClassInfo> classes_;  // node-based: stable
   struct RecentClass {
@@ -316,13 +323,25 @@ void WidgetForm::Refresh() {
   // does not inherit them.
   std::erase_if(d.options_, [](const auto& entry) { return entry.second.object.isNull(); });
   d.walked_ = 0;
+  d.walk_changed_ = !d.walked_once_;
   d.met_actions_.clear();
   d.met_menus_.clear();
   if (!d.root_.isNull()) d.Visit(d.root_.data(), true);
-  d.components_.erase(d.components_.begin() + static_cast<std::ptrdiff_t>(d.walked_),
-                      d.components_.end());
+  if (d.walked_ != d.components_.size()) {
+    d.components_.erase(d.components_.begin() + static_cast<std::ptrdiff_t>(d.walked_),
+                        d.components_.end());
+    d.walk_changed_ = true;
+  }
   d.walked_once_ = true;
+  if (d.walk_changed_) {
+    // Unique among all forms, so that a follower of one form is never
+    // misled by another form it follows later.
+    static std::atomic<qulonglong> last{0};
+    d.generation_ = ++last;
+  }
 }
+
+qulonglong WidgetForm::WalkGeneration() const { return d_->generation_; }
 
 bool WidgetForm::LostSinceWalk() const {
   return std::any_of(
@@ -390,21 +409,29 @@ void WidgetForm::Private::List(QObject* object, const ClassInfo& info, bool root
   const bool secret_allowed = options != nullptr && options->secret_allowed;
   const bool read_only_kept =
       options != nullptr && options->has_read_only_kept ? options->read_only_kept : read_only_kept_;
-  WidgetComponent::Private& component = Next(object, name, WidgetPart::kWhole);
-  component.root_ = root;
-  component.key_ = KeyOf(object, info, root);
-  component.list_mode_ = list_mode;
-  component.secret_allowed_ = secret_allowed;
-  component.read_only_kept_ = read_only_kept;
+  SetOptions(Next(object, name, WidgetPart::kWhole), root, KeyOf(object, info, root), list_mode,
+             secret_allowed, read_only_kept);
   if (!second_entries_listed_ || info.part == WidgetPart::kWhole) return;
   if (!HasPart(object, info.part)) return;
   // The second entry, right after the first, with the same options.
-  WidgetComponent::Private& part = Next(object, name, info.part);
-  part.root_ = false;
-  part.key_ = PartKeyOf(object, info, info.part);
-  part.list_mode_ = list_mode;
-  part.secret_allowed_ = secret_allowed;
-  part.read_only_kept_ = read_only_kept;
+  SetOptions(Next(object, name, info.part), false, PartKeyOf(object, info, info.part), list_mode,
+             secret_allowed, read_only_kept);
+}
+
+void WidgetForm::Private::SetOptions(WidgetComponent::Private& component, bool root,
+                                     const void* key, ListMode list_mode, bool secret_allowed,
+                                     bool read_only_kept) {
+  if (component.root_ == root && component.key_ == key && component.list_mode_ == list_mode &&
+      component.secret_allowed_ == secret_allowed &&
+      component.read_only_kept_ == read_only_kept) {
+    return;
+  }
+  component.root_ = root;
+  component.key_ = key;
+  component.list_mode_ = list_mode;
+  component.secret_allowed_ = secret_allowed;
+  component.read_only_kept_ = read_only_kept;
+  walk_changed_ = true;
 }
 
 WidgetComponent::Private& WidgetForm::Private::Next(QObject* object, const QString& name,
@@ -417,6 +444,7 @@ WidgetComponent::Private& WidgetForm::Private::Next(QObject* object, const QStri
     component.object_name_ = name;
     component.part_ = part;
     component.name_ready_ = false;
+    walk_changed_ = true;
   }
   return component;
 }
