@@ -133,6 +133,17 @@ class FORMKEEPER_PERSISTENCE_EXPORT TUserConfig {
   /// to hold them already. An empty function (the default) calls nothing.
   void SetSaveFilter(std::function<void(EntryList& entries)> filter);
 
+  /// Where the baseline LoadFromFile2 takes once the file is applied may
+  /// come from, control by control, instead of the kind's Capture. source is
+  /// asked first for each control; it returns true only when it has filled
+  /// fields (empty on entry) with exactly what kind's Capture of the
+  /// control would give now, and false to leave the control to its kind.
+  /// The Qt binding answers from what it follows of the widgets' changes.
+  /// An empty function (the default) leaves every control to its kind.
+  void SetBaselineSource(
+      std::function<bool(const Component& control, const KindAdapter& kind, FieldList& fields)>
+          source);
+
   /// While report is set, each operation replaces its content by what the
   /// operation did (a load that finds no file reports nothing; one that
   /// throws reports the controls it got to). nullptr, the default, reports

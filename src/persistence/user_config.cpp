@@ -184,6 +184,8 @@ class ReportWriter {
 // changing TUserConfig's size or layout.
 class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
  public:
+  using BaselineSource = std::function<bool(const Component&, const KindAdapter&, FieldList&)>;
+
   Private(ComponentOwner& owner, const KindTable& kinds) : F_Owner(&owner), kinds_(&kinds) {}
 
   // What one capture gives besides the entries.
@@ -209,6 +211,9 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
     // (by the restore that precedes this capture), and are not walked
     // again.
     bool just_walked = false;
+    // When set, asked for each control's fields before its kind
+    // (SetBaselineSource).
+    const BaselineSource* source = nullptr;
   };
 
   // What the file held after the last save, when that save proved (or
@@ -256,6 +261,7 @@ class FORMKEEPER_PERSISTENCE_NO_EXPORT TUserConfig::Private {
   KeeperPolicy policy_;
   std::function<void(EntryList&, KeeperReport*)> load_filter_;
   std::function<void(EntryList&)> save_filter_;
+  BaselineSource baseline_source_;
   std::optional<EntryList> baseline_;
   // Only while baseline_, where kept, holds the entries of settled_->lines.
   std::optional<Settled> settled_;
@@ -373,6 +379,11 @@ void TUserConfig::SetLoadFilter(std::function<void(EntryList&, KeeperReport*)> f
   d_->load_filter_ = std::move(filter);
   d_->settled_.reset();
 }
+void TUserConfig::SetBaselineSource(
+    std::function<bool(const Component&, const KindAdapter&, FieldList&)> source) {
+  d_->baseline_source_ = std::move(source);
+}
+
 void TUserConfig::SetSaveFilter(std::function<void(EntryList&)> filter) {
   d_->save_filter_ = std::move(filter);
   d_->settled_.reset();
@@ -391,6 +402,9 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
   // code page lacks can become a separator or a blank there.
   fields.SetCodePage(code_page);
   const bool note_fitting = extras.fitted_names != nullptr && !fields.CodePage().empty();
+  // A source knows the fields as they are, not as a code page would fit a
+  // list's items into one field.
+  const BaselineSource* const source = fields.CodePage().empty() ? extras.source : nullptr;
   KindCache kinds(*kinds_);
   if (!extras.just_walked) owner.Refresh();
   const int count = owner.ComponentCount();
@@ -445,7 +459,11 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
       if (kind == nullptr) continue;
       std::string name = component->Name();
       fields.Clear();
-      KindResult result = kind->Capture(*component, fields);
+      KindResult result = KindResult::Written();
+      if (source == nullptr || !(*source)(*component, *kind, fields)) {
+        fields.Clear();
+        result = kind->Capture(*component, fields);
+      }
       const char outcome = static_cast<char>(result.outcome);
       if (pass == Pass::kCompare) {
         if (!read_piece(name) || !read_piece(std::string_view(&outcome, 1))) return false;
@@ -793,6 +811,7 @@ void TUserConfig::LoadFromFile2(const std::string& fn) {
     ReportWriter silent(nullptr);
     Private::CaptureExtras extras;
     extras.just_walked = walked;
+    if (d.baseline_source_) extras.source = &d.baseline_source_;
     d.Capture(baseline, silent, d.WriteCodePage(), extras);
     d.baseline_ = std::move(baseline);
   }

@@ -214,6 +214,39 @@ void ChangeTracker::Follow(const WidgetForm& form, const KindTable& kinds) {
   followed_kinds_ = &kinds;
 }
 
+bool ChangeTracker::KnownFields(const Component& control, const KindAdapter& kind,
+                                FieldList& fields) {
+  const auto& component = static_cast<const WidgetComponent&>(control);
+  const QObject* object = component.Object();
+  if (object == nullptr) return false;
+  // Asked in the order of the walk, as the records are.
+  Record* record = nullptr;
+  if (known_next_ < records_.size() && records_[known_next_] != nullptr &&
+      records_[known_next_]->key == object) {
+    record = records_[known_next_].get();
+  } else {
+    record = by_object_.value(object, nullptr);
+  }
+  if (record == nullptr || record->kind != &kind) return false;
+  known_next_ = record->index + 1;
+  const WidgetComponent& followed = record->component;
+  if (followed.Part() != component.Part() || followed.GetListMode() != component.GetListMode() ||
+      followed.SecretAllowed() != component.SecretAllowed() ||
+      followed.ReadOnlyKept() != component.ReadOnlyKept() ||
+      followed.IsRoot() != component.IsRoot()) {
+    return false;
+  }
+  // No change signal since it was last compared, when it showed its
+  // baseline: it shows its baseline still. (An empty baseline may be a
+  // widget its kind skips: the kind says.)
+  if (!record->watched || record->touched || record->differs_from_baseline ||
+      record->baseline.Count() == 0) {
+    return false;
+  }
+  for (const std::string& field : record->baseline.Fields()) fields.AppendEmpty() = field;
+  return true;
+}
+
 void ChangeTracker::TakeBaseline() {
   modified_ = 0;
   non_default_ = 0;

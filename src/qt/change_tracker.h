@@ -34,6 +34,12 @@ class FORMKEEPER_QT_NO_EXPORT ChangeTracker final : public QObject {
   // design values and its baseline, and its change signals connected; one
   // no longer met is let go. Leaves the counts to Recount or TakeBaseline.
   void Follow(const WidgetForm& form, const KindTable& kinds);
+  // Fills fields with what kind's Capture of control would give now, when
+  // that is known without asking the widget: the widget is followed by
+  // kind with the same options, its change signals tell every change, and
+  // it has shown its baseline since it was last compared. Returns false,
+  // leaving fields as they were, otherwise. For the keeper's baseline.
+  bool KnownFields(const Component& control, const KindAdapter& kind, FieldList& fields);
   // The kinds table changed: the next Follow decides every widget's kind
   // again.
   void KindsChanged() { followed_generation_ = 0; }
@@ -92,6 +98,7 @@ class FORMKEEPER_QT_NO_EXPORT ChangeTracker final : public QObject {
   qulonglong followed_generation_ = 0;
   const KindTable* followed_kinds_ = nullptr;
   std::vector<std::pair<int, const KindAdapter*>> per_object_kinds_;
+  size_t known_next_ = 0;  // KnownFields: where the next control's record most likely is
   QHash<const QObject*, Record*> by_object_;
   QHash<const QObject*, Record*> by_sender_;  // the SenderChanged connections only
   FieldList scratch_;

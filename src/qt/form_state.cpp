@@ -191,6 +191,13 @@ FormState::FormState(QWidget* form, const QString& filePath, QObject* parent)
     d_->keeper_ = std::make_unique<TUserConfig>(*d_->form_, d_->kinds_);
     d_->keeper_->SetPolicy(KeeperPolicy::Library());
     d_->keeper_->SetReport(&d_->report_);
+    // The baseline a restore takes: the widgets whose changes are followed
+    // and that show their last baseline still need not be asked again.
+    qt::ChangeTracker* tracker = &d_->tracker_;
+    d_->keeper_->SetBaselineSource(
+        [tracker](const Component& control, const KindAdapter& kind, FieldList& fields) {
+          return tracker->KnownFields(control, kind, fields);
+        });
     d_->StartTracking();
   } catch (...) {
     d_->form_.reset();

@@ -6,6 +6,7 @@
 // whole or not at all; a failed automatic save signalled, and the close it
 // may refuse; the report and its log; the per-widget options; an
 // application's own kind; and no exception ever crossing the API.
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -835,6 +837,59 @@ TEST_F(BindingTest, SavesOfTwoInstancesMergeAndReportAConflict) {
   EXPECT_EQ(ReadBytes(kStateFile),
             "\xEF\xBB\xBF"
             "FIRST=1\r\nSECOND=b\r\n");
+}
+
+// A form of one widget of each common value kind.
+struct ValueWidgets {
+  ValueWidgets() {
+    edit = new QLineEdit(&root);
+    edit->setObjectName(QStringLiteral("edit"));
+    check = new QCheckBox(&root);
+    check->setObjectName(QStringLiteral("check"));
+    combo = new QComboBox(&root);
+    combo->setObjectName(QStringLiteral("combo"));
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    spin = new QSpinBox(&root);
+    spin->setObjectName(QStringLiteral("spin"));
+  }
+  QWidget root;
+  QLineEdit* edit;
+  QCheckBox* check;
+  QComboBox* combo;
+  QSpinBox* spin;
+};
+
+// A restore's baseline is what each widget shows once the file is applied,
+// whether the file moved the widget or left it as it was: a later save that
+// finds another instance's changes keeps them for every widget unchanged
+// here, restore after restore, and writes the one changed here.
+TEST_F(BindingTest, EveryRestoreIsTheBaselineOfTheNextMerge) {
+  ValueWidgets one, two;
+  FormState a(&one.root, kStateFile), b(&two.root, kStateFile);
+  two.edit->setText(QStringLiteral("first"));
+  two.check->setChecked(true);
+  two.combo->setCurrentIndex(1);
+  two.spin->setValue(5);
+  ASSERT_TRUE(b.save());
+  ASSERT_TRUE(a.restore());  // moves every widget of a's form
+  two.check->setChecked(false);
+  ASSERT_TRUE(b.save());
+  ASSERT_TRUE(a.restore());  // moves the check box only
+  EXPECT_FALSE(a.isModified());
+  two.edit->setText(QStringLiteral("second"));
+  two.combo->setCurrentIndex(2);
+  two.spin->setValue(7);
+  ASSERT_TRUE(b.save());
+  one.check->setChecked(true);
+  ASSERT_TRUE(a.save());
+
+  ValueWidgets three;
+  FormState c(&three.root, kStateFile);
+  ASSERT_TRUE(c.restore());
+  EXPECT_EQ(three.edit->text(), QStringLiteral("second"));
+  EXPECT_TRUE(three.check->isChecked());
+  EXPECT_EQ(three.combo->currentIndex(), 2);
+  EXPECT_EQ(three.spin->value(), 7);
 }
 
 TEST_F(BindingTest, ADamagedFileIsRestoredAsFarAsItGoesAndKeptBesideIt) {
