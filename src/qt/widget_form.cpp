@@ -422,8 +422,7 @@ void WidgetForm::Private::SetOptions(WidgetComponent::Private& component, bool r
                                      const void* key, ListMode list_mode, bool secret_allowed,
                                      bool read_only_kept) {
   if (component.root_ == root && component.key_ == key && component.list_mode_ == list_mode &&
-      component.secret_allowed_ == secret_allowed &&
-      component.read_only_kept_ == read_only_kept) {
+      component.secret_allowed_ == secret_allowed && component.read_only_kept_ == read_only_kept) {
     return;
   }
   component.root_ = root;

@@ -15,8 +15,8 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QtTest/QTest>

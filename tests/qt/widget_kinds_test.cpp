@@ -920,6 +920,78 @@ TEST_F(BindingTest, WalkListsNamedObjectsDepthFirstInCreationOrder) {
                                  "InPage3", "Spin", "Group", "UnderExcluded"));
 }
 
+// A walk keeps the last walk's number only when it finds just what that one
+// found; each change in between that the keeper would see gives a new one.
+TEST_F(BindingTest, WalkGenerationChangesExactlyWhenTheComponentsDo) {
+  struct Case {
+    const char* change;
+    std::function<void(QWidget& root, WidgetForm& form)> make;
+    bool same;
+  };
+  const auto child = [](QWidget& root, const char* name) {
+    return root.findChild<QWidget*>(QString::fromLatin1(name));
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](QWidget&, WidgetForm&) {}, true},
+      {"a value",
+       [&](QWidget& root, WidgetForm&) {
+         static_cast<QLineEdit*>(child(root, "Edit"))->setText("new");
+       },
+       true},
+      {"a rename",
+       [&](QWidget& root, WidgetForm&) { child(root, "Edit")->setObjectName("Renamed"); }, false},
+      {"a widget added", [](QWidget& root, WidgetForm&) { Named(&root, "Added", new QLineEdit); },
+       false},
+      {"a widget deleted", [&](QWidget& root, WidgetForm&) { delete child(root, "Check"); }, false},
+      {"a widget moved",
+       [&](QWidget& root, WidgetForm&) {
+         QWidget* edit = child(root, "Edit");
+         edit->setParent(child(root, "Box"));
+       },
+       false},
+      {"a box made checkable",
+       [&](QWidget& root, WidgetForm&) {
+         static_cast<QGroupBox*>(child(root, "Box"))->setCheckable(true);
+       },
+       false},
+      {"a radio button added to a box",
+       [&](QWidget& root, WidgetForm&) { Named(child(root, "Box"), "", new QRadioButton("r")); },
+       false},
+      {"a list mode",
+       [&](QWidget& root, WidgetForm& form) {
+         form.SetListMode(child(root, "Combo"), ListMode::kClassic);
+       },
+       false},
+      {"a secret allowed",
+       [&](QWidget& root, WidgetForm& form) {
+         form.SetSecretAllowed(static_cast<QLineEdit*>(child(root, "Edit")), true);
+       },
+       false},
+      {"a widget excluded",
+       [&](QWidget& root, WidgetForm& form) { form.SetExcluded(child(root, "Check"), true); },
+       false},
+  };
+  std::vector<qulonglong> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    QWidget root;
+    Named(&root, "Edit", new QLineEdit);
+    Named(&root, "Check", new QCheckBox);
+    Named(&root, "Combo", new QComboBox);
+    Named(&root, "Box", new QGroupBox);
+    WidgetForm form(&root);
+    EXPECT_EQ(form.WalkGeneration(), 0u) << "before the first walk";
+    form.Refresh();
+    const qulonglong first = form.WalkGeneration();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), first), 0) << "never another form's";
+    seen.push_back(first);
+    c.make(root, form);
+    form.Refresh();
+    EXPECT_EQ(form.WalkGeneration() == first, c.same);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Comparing a widget's text with an entry's UTF-8 field (the restore leaves a
 // widget alone when they are the same)
