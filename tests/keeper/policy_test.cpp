@@ -15,12 +15,15 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "formkeeper/control_kinds.h"
 #include "formkeeper/entry_list.h"
 #include "formkeeper/user_config.h"
 #include "lenient_text.h"
@@ -472,6 +475,149 @@ TEST_F(PolicyTest, AnUnchangedSaveMergesAFileAnotherInstanceChangedInPlace) {
       EXPECT_EQ(ReadBytes(kFile), Utf8File(c.expected));
       EXPECT_THAT(one.report.notes, ElementsAre());
     }
+  }
+}
+
+// An edit box whose state is kept out of the file while it is locked, with
+// a reason that names its text's size: a kind whose outcome and reason
+// change with the control.
+class LockableEdit : public MemoryEdit {
+ public:
+  using MemoryEdit::MemoryEdit;
+  bool locked = false;
+};
+
+class LockableEditKind : public KindAdapter {
+ public:
+  std::string_view KindName() const override { return "lockable edit box"; }
+  bool Matches(const Component& component) const override {
+    return dynamic_cast<const LockableEdit*>(&component) != nullptr;
+  }
+  KindResult Capture(const Component& component, FieldList& fields) const override {
+    const auto& edit = dynamic_cast<const LockableEdit&>(component);
+    if (edit.locked) {
+      return KindResult::Skipped("locked, " + std::to_string(edit.Text().size()) + " characters");
+    }
+    fields.Append(edit.Text());
+    return KindResult::Written();
+  }
+  KindResult Apply(Component& component, const FieldList& fields) const override {
+    if (fields.Count() > 0) dynamic_cast<LockableEdit&>(component).SetText(fields[0]);
+    return KindResult::Restored();
+  }
+};
+
+// A form whose last controls can be taken away.
+class ShrinkingForm : public ComponentOwner {
+ public:
+  int ComponentCount() const override { return form.ComponentCount() - removed; }
+  Component* Components(int index) const override { return form.Components(index); }
+  template <class T>
+  T& Get(std::string_view name) const {
+    return form.Get<T>(name);
+  }
+
+  MemoryForm form;
+  int removed = 0;  // how many of the last controls are gone
+};
+
+// A save that follows one that found the file holding its bytes compares
+// the form with what that save captured instead of capturing it anew; any
+// change of the form must still come out as a save without that record
+// writes it: the same bytes, the same report. Both when the save merges
+// and when it writes this form's entries alone (a control gone then takes
+// its entry with it).
+TEST_F(PolicyTest, AChangeAfterASaveThatWroteNothingIsSavedAsAnyChange) {
+  const KindTable kinds =
+      KindTable(KindTable::Classic()).AddFirst(std::make_shared<LockableEditKind>());
+  using testing::MemoryCheckBox;
+  using testing::MemoryListBox;
+  using testing::MemoryPageControl;
+  using testing::MemoryRadioGroup;
+  using Change = std::function<void(ShrinkingForm&)>;
+  struct Case {
+    const char* what;
+    Change change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](ShrinkingForm&) {}},
+      {"a text of the same size", [](ShrinkingForm& f) { f.Get<MemoryEdit>("A").SetText("a1"); }},
+      {"a text emptied", [](ShrinkingForm& f) { f.Get<MemoryEdit>("A").SetText(""); }},
+      {"a text with a line break", [](ShrinkingForm& f) { f.Get<MemoryEdit>("A").SetText("a\n"); }},
+      {"items split elsewhere",
+       [](ShrinkingForm& f) {
+         f.Get<MemoryListBox>("L").SetItems({"a", "bc"});
+       }},
+      {"one item holding the delimiter",
+       [](ShrinkingForm& f) { f.Get<MemoryListBox>("L").SetItems({"ab,c"}); }},
+      {"an empty item more",
+       [](ShrinkingForm& f) {
+         f.Get<MemoryListBox>("L").SetItems({"ab", "c", ""});
+       }},
+      {"the selected item", [](ShrinkingForm& f) { f.Get<MemoryListBox>("L").SetItemIndex(0); }},
+      {"a check box", [](ShrinkingForm& f) { f.Get<MemoryCheckBox>("K").SetChecked(true); }},
+      {"the page", [](ShrinkingForm& f) { f.Get<MemoryPageControl>("P").SetActivePageIndex(2); }},
+      {"a control kept out", [](ShrinkingForm& f) { f.Get<LockableEdit>("S").locked = true; }},
+      {"the last control's items",
+       [](ShrinkingForm& f) {
+         f.Get<MemoryRadioGroup>("R").SetItems({"x", "y", "z"});
+       }},
+      {"the last control gone", [](ShrinkingForm& f) { f.removed = 1; }},
+      {"a control added", [](ShrinkingForm& f) { f.form.Add<MemoryEdit>("Z", "z"); }},
+      {"a control added that is not kept",
+       [](ShrinkingForm& f) { f.form.Add<testing::MemoryOther>("Label", "TLabel"); }},
+  };
+  // The bytes and the report of a save of the form after change, with or
+  // without the record of a save that wrote nothing; before changes the
+  // form first.
+  KeeperPolicy policy = KeeperPolicy::Library();
+  const auto save_after = [&](const Change& change, bool after_unchanged_save,
+                              const Change& before) {
+    fs::remove(kFile);
+    ShrinkingForm form;
+    form.form.Add<MemoryEdit>("A", "a0");
+    form.form.Add<MemoryListBox>("L", std::vector<std::string>{"ab", "c"});
+    form.form.Add<MemoryCheckBox>("K");
+    form.form.Add<MemoryPageControl>("P", 3, 1);
+    form.form.Add<LockableEdit>("S", "s0");
+    form.form.Add<MemoryRadioGroup>("R", std::vector<std::string>{"x", "y"});
+    before(form);
+    TUserConfig keeper(form, kinds);
+    KeeperReport report;
+    keeper.SetReport(&report);
+    keeper.SetPolicy(policy);
+    keeper.SaveToFile2(kFile);
+    if (after_unchanged_save) {
+      keeper.SaveToFile2(kFile);  // finds its bytes: writes nothing
+    } else {
+      keeper.SetPolicy(policy);  // forgets the save it settled
+    }
+    change(form);
+    keeper.SaveToFile2(kFile);
+    std::vector<std::string> reported;
+    for (const ControlReport& control : report.controls) {
+      reported.push_back(control.name + " " + control.kind + " " +
+                         std::to_string(static_cast<int>(control.outcome)) + " " + control.reason);
+    }
+    return std::make_pair(ReadBytes(kFile), reported);
+  };
+  const Change as_built = [](ShrinkingForm&) {};
+  const Change locked = [](ShrinkingForm& f) { f.Get<LockableEdit>("S").locked = true; };
+  const Change unlock = [](ShrinkingForm& f) { f.Get<LockableEdit>("S").locked = false; };
+  for (const bool merge : {true, false}) {
+    SCOPED_TRACE(merge ? "merging" : "not merging");
+    policy.merge_on_save = merge;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(save_after(c.change, true, as_built), save_after(c.change, false, as_built));
+      // The same from a form with a control kept out.
+      EXPECT_EQ(save_after(c.change, true, locked), save_after(c.change, false, locked));
+    }
+    // A control kept out that is kept again.
+    EXPECT_EQ(save_after(unlock, true, locked), save_after(unlock, false, locked));
+    // A change does write.
+    EXPECT_NE(save_after(cases[1].change, true, as_built).first,
+              save_after(cases[0].change, true, as_built).first);
   }
 }
 
