@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -87,6 +88,73 @@ bool AppendEntryName(std::string_view name, std::string* out) {
   }
   return fit;
 }
+
+// Whether the bytes at a are those of b. The pieces of a capture's record
+// are mostly a few bytes long, where a call of memcmp costs more than the
+// comparison: up to 16 bytes are compared as two words that may overlap.
+inline bool SameBytes(const char* a, std::string_view b) {
+  const size_t n = b.size();
+  if (n >= 8 && n <= 16) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b.data(), 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b.data() + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  return std::memcmp(a, b.data(), n) == 0;
+}
+
+// The pieces of a capture's record (TUserConfig::Private::Settled), read
+// back one by one, each compared with what the form gives now. A text
+// (name, reason, field) is its size and its bytes; an outcome, a count and
+// a verdict, whose sizes are fixed, are their bytes alone. Each read
+// returns false, and the reader stays where it was, when the record does
+// not hold that piece there.
+class RecordReader {
+ public:
+  explicit RecordReader(std::string_view record)
+      : at_(record.data()), end_(record.data() + record.size()) {}
+
+  bool Text(std::string_view piece) {
+    uint32_t size = 0;
+    if (static_cast<size_t>(end_ - at_) < sizeof size + piece.size()) return false;
+    std::memcpy(&size, at_, sizeof size);
+    if (size != piece.size() || !SameBytes(at_ + sizeof size, piece)) return false;
+    at_ += sizeof size + piece.size();
+    return true;
+  }
+  bool Fixed(std::string_view bytes) {
+    if (static_cast<size_t>(end_ - at_) < bytes.size() || !SameBytes(at_, bytes)) return false;
+    at_ += bytes.size();
+    return true;
+  }
+  // A byte whatever it is, into *c.
+  bool Byte(char* c) {
+    if (at_ == end_) return false;
+    *c = *at_++;
+    return true;
+  }
+  bool AtEnd() const { return at_ == end_; }
+
+ private:
+  const char* at_;
+  const char* end_;
+};
 
 // A count as a piece of a capture's record.
 std::string_view CountPiece(const int& count) {
@@ -431,26 +499,21 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
   size_t lines = 0;
   std::vector<size_t> line_owner;
   std::string* const record = extras.record;
-  size_t read = 0;  // kCompare: how far the record matched
+  // A text of the record, as RecordReader reads it.
   const auto write_piece = [&](std::string_view piece) {
     const auto size = static_cast<uint32_t>(piece.size());
     record->append(reinterpret_cast<const char*>(&size), sizeof size);
     record->append(piece);
   };
-  const auto read_piece = [&](std::string_view piece) {
-    const auto size = static_cast<uint32_t>(piece.size());
-    const std::string_view rest = std::string_view(*extras.same_record).substr(read);
-    if (rest.size() < sizeof size + piece.size() ||
-        std::memcmp(rest.data(), &size, sizeof size) != 0 ||
-        rest.substr(sizeof size, piece.size()) != piece) {
-      return false;
-    }
-    read += sizeof size + piece.size();
-    return true;
-  };
+  const std::string_view same =
+      extras.same_record != nullptr ? std::string_view(*extras.same_record) : std::string_view();
   enum Verdict : char { kLine, kUnfitName, kBreaksLine, kEmpty, kFittedLine, kFittedEmpty };
-  // Returns false in kCompare as soon as the form differs from the record.
+  // Returns false in kCompare as soon as the form differs from the record,
+  // true once it matched the whole record.
   const auto capture = [&](Pass pass) {
+    // kCompare: a local, so that its place can stay in a register across
+    // the calls into the form.
+    RecordReader reader(same);
     report.Restart(count);
     const bool check_breaks = pass != Pass::kAppend;
     for (int i = 0; i < count; ++i) {
@@ -466,18 +529,19 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
       }
       const char outcome = static_cast<char>(result.outcome);
       if (pass == Pass::kCompare) {
-        if (!read_piece(name) || !read_piece(std::string_view(&outcome, 1))) return false;
+        if (!reader.Text(name) || !reader.Fixed(std::string_view(&outcome, 1))) return false;
         if (result.outcome == ControlOutcome::kSkipped) {
-          if (!read_piece(result.reason)) return false;
+          if (!reader.Text(result.reason)) return false;
           report.Add(std::move(name), *kind, std::move(result));
           continue;
         }
-        if (!read_piece(CountPiece(fields.Count()))) return false;
-        for (const std::string& field : fields.Fields()) {
-          if (!read_piece(field)) return false;
+        const std::span<const std::string> captured = fields.Fields();
+        if (!reader.Fixed(CountPiece(static_cast<int>(captured.size())))) return false;
+        for (const std::string& field : captured) {
+          if (!reader.Text(field)) return false;
         }
-        if (read >= extras.same_record->size()) return false;
-        const char verdict = (*extras.same_record)[read++];
+        char verdict = 0;
+        if (!reader.Byte(&verdict)) return false;
         if (verdict == kUnfitName) {
           report.Add(std::move(name), *kind,
                      KindResult::Skipped("its name holds \"=\" or a line break, which an entry's "
@@ -501,7 +565,7 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
       }
       if (record != nullptr) {
         write_piece(name);
-        write_piece(std::string_view(&outcome, 1));
+        record->push_back(outcome);
       }
       if (result.outcome == ControlOutcome::kSkipped) {
         if (record != nullptr) write_piece(result.reason);
@@ -509,7 +573,7 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
         continue;
       }
       if (record != nullptr) {
-        write_piece(CountPiece(fields.Count()));
+        record->append(CountPiece(fields.Count()));
         for (const std::string& field : fields.Fields()) write_piece(field);
       }
       const auto verdict = [&](Verdict v) {
@@ -569,7 +633,8 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
         }
       }
     }
-    return true;
+    // kCompare: the form matched only if the record holds no more.
+    return pass != Pass::kCompare || reader.AtEnd();
   };
   const auto start_over = [&] {
     text.clear();
@@ -579,7 +644,7 @@ bool TUserConfig::Private::Capture(EntryList& entries, ReportWriter& report,
     if (extras.fitted_names != nullptr) extras.fitted_names->clear();
   };
   if (extras.same_record != nullptr) {
-    if (capture(Pass::kCompare) && read == extras.same_record->size()) return false;
+    if (capture(Pass::kCompare)) return false;
     start_over();
   }
   text.reserve(static_cast<size_t>(count) * 32);
