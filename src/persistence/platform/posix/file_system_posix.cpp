@@ -194,6 +194,16 @@ int FollowPermittedLinks(const std::string& full_path, std::string* path) {
 // have been). Returns the descriptor, or -1 with the reason in *err.
 int OpenFollowingPermittedLinks(const std::string& full_path, int flags, std::string* path,
                                 int* err) {
+  // Mostly the name is no link: opened as it is with O_NOFOLLOW, it is then
+  // the very file the look below would reach, and that look (an open, a
+  // stat and a close) is saved. At a link this open fails with ELOOP, and
+  // the link is judged and followed below like any other.
+  const int direct = open(full_path.c_str(), flags | O_NOFOLLOW);
+  if (direct >= 0 || errno != ELOOP) {
+    if (direct < 0) *err = errno;
+    *path = full_path;
+    return direct;
+  }
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (const int e = FollowPermittedLinks(full_path, path)) {
       *err = e;
