@@ -8,6 +8,7 @@
 #include "chars.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -45,21 +46,29 @@ class KindCache {
   const KindAdapter* Find(const Component& component) {
     const void* key = component.KindKey();
     if (key == nullptr) return table_.Find(component);
-    // A handful of classes: a short linear search beats hashing.
-    for (const Known& known : known_) {
-      if (known.key == key) return known.kind;
-    }
-    const KindAdapter* kind = table_.Find(component);
-    known_.push_back(Known{key, kind});
+    // A few slots chosen by the key's address answer nearly every look-up
+    // with one compare, whatever the order of the classes in the form (a
+    // search along the classes met mispredicted its way through them).
+    Known& slot = slots_[(reinterpret_cast<uintptr_t>(key) >> 4) % kSlots];
+    if (slot.key == key) return slot.kind;
+    // Two classes that share a slot: a short linear search beats hashing.
+    const auto known =
+        std::find_if(known_.begin(), known_.end(), [key](const Known& k) { return k.key == key; });
+    const KindAdapter* kind = known != known_.end() ? known->kind : table_.Find(component);
+    if (known == known_.end()) known_.push_back(Known{key, kind});
+    slot = Known{key, kind};
     return kind;
   }
 
  private:
   struct Known {
-    const void* key;
-    const KindAdapter* kind;
+    const void* key = nullptr;
+    const KindAdapter* kind = nullptr;
   };
+  // A type_info, the usual key, takes 16 bytes.
+  static constexpr size_t kSlots = 16;
   const KindTable& table_;
+  std::array<Known, kSlots> slots_{};
   std::vector<Known> known_;
 };
 
@@ -189,20 +198,9 @@ class ReportWriter {
   // name is the component's, taken once per operation (a copy each time it
   // is asked for). Returns the control's position in the report.
   size_t Add(std::string&& name, const KindAdapter& kind, KindResult&& result) {
+    // Inline for the many saves nobody asked a report of.
     if (report_ == nullptr) return written_++;
-    std::vector<ControlReport>& controls = report_->controls;
-    if (written_ == controls.size()) controls.emplace_back();
-    // Mostly the same control as last time, and nearly always no reason.
-    ControlReport& control = controls[written_++];
-    if (control.name != name) control.name = std::move(name);
-    if (const std::string_view kind_name = kind.KindName(); control.kind != kind_name) {
-      control.kind.assign(kind_name);
-    }
-    control.outcome = result.outcome;
-    if (!result.reason.empty() || !control.reason.empty()) {
-      control.reason = std::move(result.reason);
-    }
-    return written_ - 1;
+    return Write(std::move(name), kind, std::move(result));
   }
 
   // The entry of the control at position went: the later control at
@@ -242,6 +240,23 @@ class ReportWriter {
   }
 
  private:
+  // Add to the report.
+  [[gnu::noinline]] size_t Write(std::string&& name, const KindAdapter& kind, KindResult&& result) {
+    std::vector<ControlReport>& controls = report_->controls;
+    if (written_ == controls.size()) controls.emplace_back();
+    // Mostly the same control as last time, and nearly always no reason.
+    ControlReport& control = controls[written_++];
+    if (control.name != name) control.name = std::move(name);
+    if (const std::string_view kind_name = kind.KindName(); control.kind != kind_name) {
+      control.kind.assign(kind_name);
+    }
+    control.outcome = result.outcome;
+    if (!result.reason.empty() || !control.reason.empty()) {
+      control.reason = std::move(result.reason);
+    }
+    return written_ - 1;
+  }
+
   KeeperReport* report_;
   size_t written_ = 0;
 };
