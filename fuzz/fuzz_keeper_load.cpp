@@ -11,7 +11,9 @@
 // reads back unchanged). The same bytes read by a library form (lenient,
 // merging): a merging save into the file itself keeps every entry that names
 // no kept control, copies a file that did not read cleanly to "<file>.bak"
-// byte for byte, writes valid UTF-8, and saving again changes nothing.
+// byte for byte, writes valid UTF-8, and saving again changes nothing; a
+// change after that save is saved as by a keeper that forgot it.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -125,6 +127,20 @@ void CheckLibraryMerge(const uint8_t* data, size_t size) {
 
   keeper.SaveToFile2(file);
   FUZZ_CHECK(ReadAll(file) == merged);
+
+  // That save found the file unchanged and wrote nothing; the next compares
+  // the form with what it captured. A change then is saved exactly as by a
+  // keeper that forgot that save (a copy, its policy set again), into a copy
+  // of the file.
+  const std::string twin_file = Scratch().File("library_twin.txt");
+  WriteAll(twin_file, reinterpret_cast<const uint8_t*>(merged.data()), merged.size());
+  TUserConfig twin(keeper);
+  twin.SetPolicy(KeeperPolicy::Library());
+  form->Get<testing::MemoryEdit>("Edit1").SetText(
+      std::string(reinterpret_cast<const char*>(data), std::min<size_t>(size, 12)));
+  keeper.SaveToFile2(file);
+  twin.SaveToFile2(twin_file);
+  FUZZ_CHECK(ReadAll(file) == ReadAll(twin_file));
 }
 
 }  // namespace
