@@ -106,7 +106,25 @@ const KindAdapter* FollowedKind(const KindTable& kinds, const Component& compone
   return kind != nullptr && !IsLayoutKind(*kind) ? kind : nullptr;
 }
 
+// Whether a kind captures a and b alike: the same part, and the options a
+// capture depends on (the name does not count).
+bool CapturedAlike(const WidgetComponent& a, const WidgetComponent& b) {
+  return a.Part() == b.Part() && a.GetListMode() == b.GetListMode() &&
+         a.SecretAllowed() == b.SecretAllowed() && a.ReadOnlyKept() == b.ReadOnlyKept() &&
+         a.IsRoot() == b.IsRoot();
+}
+
 }  // namespace
+
+void ChangeTracker::FollowButtons(Record& record) {
+  // A radio group box's buttons may have come or gone without the walk
+  // seeing it.
+  const QObject* object = record.component.Object();
+  if (record.group_box && object != nullptr && record.buttons != RadioButtons(*object)) {
+    Disconnect(record);
+    Connect(record);
+  }
+}
 
 bool ChangeTracker::StillFollowed(const WidgetForm& form, const KindTable& kinds) const {
   if (form.WalkGeneration() == 0 || form.WalkGeneration() != followed_generation_ ||
@@ -121,15 +139,7 @@ bool ChangeTracker::StillFollowed(const WidgetForm& form, const KindTable& kinds
 
 void ChangeTracker::Follow(const WidgetForm& form, const KindTable& kinds) {
   if (StillFollowed(form, kinds)) {
-    // The same widgets: only a radio group box's buttons may have come or
-    // gone without the walk seeing it.
-    for (const std::unique_ptr<Record>& record : records_) {
-      QObject* object = record->component.Object();
-      if (record->group_box && object != nullptr && record->buttons != RadioButtons(*object)) {
-        Disconnect(*record);
-        Connect(*record);
-      }
-    }
+    for (const std::unique_ptr<Record>& record : records_) FollowButtons(*record);
     return;
   }
   followed_generation_ = 0;
@@ -137,9 +147,6 @@ void ChangeTracker::Follow(const WidgetForm& form, const KindTable& kinds) {
   // Components of one key share a kind: one look-up per key, as the keeper
   // does (nullptr: not followed, no kind or a layout kind).
   std::unordered_map<const void*, const KindAdapter*> by_key;
-  const auto followed_kind = [&kinds](const Component& component) {
-    return FollowedKind(kinds, component);
-  };
   const int count = form.ComponentCount();
   std::vector<std::unique_ptr<Record>> followed;
   followed.reserve(static_cast<size_t>(count));
@@ -152,12 +159,12 @@ void ChangeTracker::Follow(const WidgetForm& form, const KindTable& kinds) {
     const void* key = component.KindKey();
     const KindAdapter* kind = nullptr;
     if (key == nullptr) {
-      kind = followed_kind(component);
+      kind = FollowedKind(kinds, component);
       per_object_kinds_.emplace_back(i, kind);
     } else if (const auto found = by_key.find(key); found != by_key.end()) {
       kind = found->second;
     } else {
-      kind = by_key[key] = followed_kind(component);
+      kind = by_key[key] = FollowedKind(kinds, component);
     }
     if (kind == nullptr) continue;
 
@@ -173,18 +180,11 @@ void ChangeTracker::Follow(const WidgetForm& form, const KindTable& kinds) {
     if (last != nullptr && (*last)->kind == kind) {
       Record& record = **last;
       next = record.index + 1;
-      // The options the capture depends on; the name does not count.
-      if (record.component.GetListMode() != component.GetListMode() ||
-          record.component.SecretAllowed() != component.SecretAllowed() ||
-          record.component.IsRoot() != component.IsRoot()) {
+      if (!CapturedAlike(record.component, component)) {
         record.component = component;
         record.touched = true;  // compared again by the next count
       }
-      // A radio group box's buttons may have come or gone.
-      if (record.group_box && record.buttons != RadioButtons(*object)) {
-        Disconnect(record);
-        Connect(record);
-      }
+      FollowButtons(record);
       followed.push_back(std::move(*last));
       continue;
     }
@@ -229,13 +229,7 @@ bool ChangeTracker::KnownFields(const Component& control, const KindAdapter& kin
   }
   if (record == nullptr || record->kind != &kind) return false;
   known_next_ = record->index + 1;
-  const WidgetComponent& followed = record->component;
-  if (followed.Part() != component.Part() || followed.GetListMode() != component.GetListMode() ||
-      followed.SecretAllowed() != component.SecretAllowed() ||
-      followed.ReadOnlyKept() != component.ReadOnlyKept() ||
-      followed.IsRoot() != component.IsRoot()) {
-    return false;
-  }
+  if (!CapturedAlike(record->component, component)) return false;
   // No change signal since it was last compared, when it showed its
   // baseline: it shows its baseline still. (An empty baseline may be a
   // widget its kind skips: the kind says.)

@@ -80,6 +80,8 @@ class FORMKEEPER_QT_NO_EXPORT ChangeTracker final : public QObject {
   // Captures record's widget into scratch_; false when it cannot be (the
   // widget is gone, its kind skips it or throws), leaving scratch_ empty.
   bool Capture(Record& record);
+  // Connects a radio group box's signals again when its buttons changed.
+  void FollowButtons(Record& record);
   // Compares the widget again after one of its change signals.
   void Changed(Record& record);
   void Connect(Record& record);

@@ -402,6 +402,25 @@ TEST_F(BindingTest, WidgetsMadeLaterCountFromTheNextOperation) {
   EXPECT_EQ(later->text(), "edited before any walk");
 }
 
+// A read-only text counts once the application keeps it, from the next
+// operation on, as it is then saved.
+TEST_F(BindingTest, ReadOnlyTextCountsOnceItIsKept) {
+  QWidget root;
+  auto* log = new QLineEdit("first", &root);
+  log->setObjectName("log");
+  log->setReadOnly(true);
+  FormState state(&root, kFormFile);
+  ASSERT_TRUE(state.save());
+  log->setText("second");
+  EXPECT_FALSE(state.isModified()) << "not kept: never counts";
+  state.setReadOnlyKept(log, true);
+  ASSERT_TRUE(state.save());
+  log->setText("third");
+  EXPECT_TRUE(state.isModified());
+  state.revert();
+  EXPECT_EQ(log->text(), "second");
+}
+
 // modifiedChanged exactly when the answer changes: not for a restore that
 // leaves it false, not for a second differing widget, not for a save of an
 // unmodified form.
