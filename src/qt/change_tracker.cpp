@@ -54,6 +54,19 @@ QList<QAbstractButton*> RadioButtons(const QObject& box) {
   return buttons;
 }
 
+// Whether box's own buttons are buttons, in order (RadioButtons, without
+// building the list).
+bool SameButtons(const QList<QAbstractButton*>& buttons, const QObject& box) {
+  qsizetype at = 0;
+  for (QObject* child : box.children()) {
+    auto* button = qobject_cast<QAbstractButton*>(child);
+    if (button == nullptr) continue;
+    if (at == buttons.size() || buttons[at] != button) return false;
+    ++at;
+  }
+  return at == buttons.size();
+}
+
 }  // namespace
 
 struct ChangeTracker::Record {
@@ -118,9 +131,11 @@ bool CapturedAlike(const WidgetComponent& a, const WidgetComponent& b) {
 
 void ChangeTracker::FollowButtons(Record& record) {
   // A radio group box's buttons may have come or gone without the walk
-  // seeing it.
+  // seeing it. (Only a group box's record needs its object here: for the
+  // others, reaching it would cost a cache miss each.)
+  if (!record.group_box) return;
   const QObject* object = record.component.Object();
-  if (record.group_box && object != nullptr && record.buttons != RadioButtons(*object)) {
+  if (object != nullptr && !SameButtons(record.buttons, *object)) {
     Disconnect(record);
     Connect(record);
   }

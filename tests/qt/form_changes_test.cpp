@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -400,6 +401,31 @@ TEST_F(BindingTest, WidgetsMadeLaterCountFromTheNextOperation) {
   EXPECT_TRUE(state.isModified());
   state.revert();
   EXPECT_EQ(later->text(), "edited before any walk");
+}
+
+// A button added to a radio group box counts from the next operation,
+// though the walk lists no button of its own: with none checked before,
+// checking it is the only signal there is.
+TEST_F(BindingTest, ButtonsOfARadioGroupBoxAreFollowedAsTheyCome) {
+  QWidget root;
+  auto* box = new QGroupBox(&root);
+  box->setObjectName("box");
+  new QVBoxLayout(box);
+  new QRadioButton("a", box);
+  auto* b = new QRadioButton("b", box);
+  FormState state(&root, kFormFile);
+  ASSERT_TRUE(state.save());
+  auto* c = new QRadioButton("c", box);
+  ASSERT_TRUE(state.save());
+  c->setChecked(true);
+  EXPECT_TRUE(state.isModified());
+  state.revert();
+  EXPECT_FALSE(c->isChecked());
+  EXPECT_FALSE(state.isModified());
+  delete b;
+  ASSERT_TRUE(state.save());
+  c->setChecked(true);
+  EXPECT_TRUE(state.isModified());
 }
 
 // A read-only text counts once the application keeps it, from the next
