@@ -58,9 +58,10 @@ fi
 # started with, for as long as the session runs, and no program of the
 # session can make a window once that display is gone. So without a display
 # of the caller's (DISPLAY unset, as in CI) a new session gets an X server of
-# its own (Xvfb, where installed) that lives exactly as long as the session,
-# and every program started here without a display uses it. The lock makes
-# the programs that start with a new session wait until it is set up.
+# its own (Xvfb, where installed) that lives as long as the session (and any
+# server started as it ended, see below), and every program started here
+# without a display uses it. The lock makes the programs that start with a
+# new session wait until it is set up.
 display_file=$prefix.display
 exec 8>"$prefix.session.lock"
 flock 8
@@ -78,9 +79,20 @@ if /usr/lib/wine/wineserver -p5 </dev/null >/dev/null 2>&1 8>&-; then
     done
     if [[ -s $ready ]]; then
       echo ":$(head -n 1 "$ready")" >"$display_file"
-      # Stopped when the session's server exits.
-      setsid bash -c 'WINEPREFIX=$1 /usr/lib/wine/wineserver -w; kill "$2"' _ "$prefix" "$xvfb" \
-        </dev/null >/dev/null 2>&1 8>&- &
+      # Stopped once no wine server runs for the prefix. A program that
+      # joins the session just as its server exits starts a server of its
+      # own, which this display must serve too: so once the server is gone,
+      # the display waits a moment for such a server and lives as long as
+      # it runs. (wineserver -w returns at once when none runs.)
+      setsid bash -c '
+        export WINEPREFIX=$1
+        /usr/lib/wine/wineserver -w
+        while sleep 1; do
+          start=$(date +%s%N)
+          /usr/lib/wine/wineserver -w
+          (( $(date +%s%N) - start >= 500000000 )) || break
+        done
+        kill "$2"' _ "$prefix" "$xvfb" </dev/null >/dev/null 2>&1 8>&- &
     else
       echo "wine-run: Xvfb did not start; the session has no display" >&2
       kill "$xvfb" 2>/dev/null || true
