@@ -54,19 +54,6 @@ QList<QAbstractButton*> RadioButtons(const QObject& box) {
   return buttons;
 }
 
-// Whether box's own buttons are buttons, in order (RadioButtons, without
-// building the list).
-bool SameButtons(const QList<QAbstractButton*>& buttons, const QObject& box) {
-  qsizetype at = 0;
-  for (QObject* child : box.children()) {
-    auto* button = qobject_cast<QAbstractButton*>(child);
-    if (button == nullptr) continue;
-    if (at == buttons.size() || buttons[at] != button) return false;
-    ++at;
-  }
-  return at == buttons.size();
-}
-
 }  // namespace
 
 struct ChangeTracker::Record {
@@ -135,7 +122,7 @@ void ChangeTracker::FollowButtons(Record& record) {
   // others, reaching it would cost a cache miss each.)
   if (!record.group_box) return;
   const QObject* object = record.component.Object();
-  if (object != nullptr && !SameButtons(record.buttons, *object)) {
+  if (object != nullptr && record.buttons != RadioButtons(*object)) {
     Disconnect(record);
     Connect(record);
   }
