@@ -52,12 +52,11 @@ class KindCache {
     Known& slot = slots_[(reinterpret_cast<uintptr_t>(key) >> 4) % kSlots];
     if (slot.key == key) return slot.kind;
     // Two classes that share a slot: a short linear search beats hashing.
-    const auto known =
+    auto known =
         std::find_if(known_.begin(), known_.end(), [key](const Known& k) { return k.key == key; });
-    const KindAdapter* kind = known != known_.end() ? known->kind : table_.Find(component);
-    if (known == known_.end()) known_.push_back(Known{key, kind});
-    slot = Known{key, kind};
-    return kind;
+    if (known == known_.end()) known = known_.insert(known, Known{key, table_.Find(component)});
+    slot = *known;
+    return known->kind;
   }
 
  private:
@@ -98,34 +97,30 @@ bool AppendEntryName(std::string_view name, std::string* out) {
   return fit;
 }
 
+// Whether the n bytes at a and b are the same, n from sizeof(Word) to twice
+// that: compared as two words, the first and the last, that may overlap.
+template <class Word>
+bool SameEnds(const char* a, const char* b, size_t n) {
+  Word a0, a1, b0, b1;
+  std::memcpy(&a0, a, sizeof a0);
+  std::memcpy(&b0, b, sizeof b0);
+  std::memcpy(&a1, a + n - sizeof a1, sizeof a1);
+  std::memcpy(&b1, b + n - sizeof b1, sizeof b1);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Whether the bytes at a are those of b. The pieces of a capture's record
 // are mostly a few bytes long, where a call of memcmp costs more than the
-// comparison: up to 16 bytes are compared as two words that may overlap.
+// comparison.
 inline bool SameBytes(const char* a, std::string_view b) {
   const size_t n = b.size();
-  if (n >= 8 && n <= 16) {
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b1, b.data() + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  if (n > 16) return std::memcmp(a, b.data(), n) == 0;
+  if (n >= 8) return SameEnds<uint64_t>(a, b.data(), n);
+  if (n >= 4) return SameEnds<uint32_t>(a, b.data(), n);
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
   }
-  if (n >= 4 && n < 8) {
-    uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b.data(), 4);
-    std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b1, b.data() + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n < 4) {
-    for (size_t i = 0; i < n; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
-  }
-  return std::memcmp(a, b.data(), n) == 0;
+  return true;
 }
 
 // The pieces of a capture's record (TUserConfig::Private::Settled), read
