@@ -106,6 +106,9 @@ void CheckLibraryMerge(const uint8_t* data, size_t size) {
   KeeperReport report;
   keeper.SetReport(&report);
   keeper.LoadFromFile2(file);
+  // The file's entry may give this very text already: then it is no change
+  // here.
+  const bool changed_here = form->Get<testing::MemoryEdit>("Edit1").Text() != "changed here";
   form->Get<testing::MemoryEdit>("Edit1").SetText("changed here");
   keeper.SaveToFile2(file);
   const std::string merged = ReadAll(file);
@@ -113,7 +116,8 @@ void CheckLibraryMerge(const uint8_t* data, size_t size) {
 
   EntryList after;
   after.LoadFromBytes(merged, "UTF-8");
-  FUZZ_CHECK(after.Value("EDIT1") == "\"changed here\"");
+  FUZZ_CHECK(after.Value("EDIT1") ==
+             (changed_here ? std::string_view("\"changed here\"") : before.Value("EDIT1")));
   EntryList kept;
   for (const std::string& name : kKeptNames) kept.AppendEntry(name, "1");
   for (int i = 0; i < before.Count(); ++i) {
